@@ -1,0 +1,61 @@
+#pragma once
+// The base of the five feature windows: an 800 x 700 top-level window owned by the
+// main window, placed under it, with a created event run once after construction.
+#include <QWidget>
+
+namespace qinghe {
+
+class Clock;
+class Dialogs;
+class FeatureWindow;
+struct LoadedSettings;
+
+enum class Feature { CheckIn, Recharge, Students, Query, Settings };
+
+// What the main window offers the feature windows.
+class WindowDirectory {
+public:
+    virtual ~WindowDirectory() = default;
+    // The window of that feature when it is open at this moment, else nullptr.
+    virtual FeatureWindow* open_window(Feature feature) const = 0;
+    virtual QWidget* main_window() const = 0;
+    // Closes the main window, which closes every feature window and ends the program.
+    virtual void close_main_window() = 0;
+};
+
+// Everything a feature window is given by the program.
+struct AppContext {
+    Dialogs& dialogs;
+    Clock& clock;
+    const LoadedSettings& settings;
+    WindowDirectory& windows;
+};
+
+// Moves a feature window to the main window's left edge, 120 pixels below its top.
+void place_under_main(QWidget* feature_window, const QWidget* main_window);
+
+class FeatureWindow : public QWidget {
+    Q_OBJECT
+public:
+    FeatureWindow(AppContext& context, Feature feature, const char* object_name);
+    Feature feature() const { return feature_; }
+
+    // The created event: runs once, before the window is first shown. A window may
+    // close itself here (close_window); it is then never shown.
+    virtual void created() = 0;
+
+    // Closing takes effect after the running handler; the window is destroyed, not hidden.
+    void close_window();
+    bool is_closing() const { return closing_; }
+
+protected:
+    AppContext& context() const { return context_; }
+    void place_under_main();
+
+private:
+    AppContext& context_;
+    Feature feature_;
+    bool closing_ = false;
+};
+
+}  // namespace qinghe

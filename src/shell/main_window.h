@@ -1,0 +1,68 @@
+#pragma once
+// MainWindow: the 800 x 120 strip with the product name, "关闭" and the toolbar that
+// opens the feature windows; its created event runs the start-up sequence.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "shell/feature_window.h"
+#include "shell/loaded_settings.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qinghe {
+
+class Toolbar;
+
+using FeatureFactory = std::function<FeatureWindow*(AppContext&)>;
+
+class MainWindow final : public QWidget, public WindowDirectory {
+    Q_OBJECT
+public:
+    // `end_process` ends the process with the given status ("关闭" uses it).
+    MainWindow(Dialogs& dialogs, Clock& clock, std::function<void(int)> end_process);
+    ~MainWindow() override;
+
+    void set_factory(Feature feature, FeatureFactory factory);
+
+    // The start-up sequence: top edge 2, settings, login, hiding switched-off buttons.
+    // Returns false when the login was cancelled (the window is then closed).
+    bool created();
+
+    // Toolbar item clicked (1, 3, 5, 7, 9 open a window; others do nothing).
+    void toolbar_item_clicked(int item);
+
+    const LoadedSettings& settings() const { return settings_; }
+
+    // WindowDirectory
+    FeatureWindow* open_window(Feature feature) const override;
+    QWidget* main_window() const override { return const_cast<MainWindow*>(this); }
+    void close_main_window() override;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void open_feature(Feature feature);
+
+    Dialogs& dialogs_;
+    Clock& clock_;
+    std::function<void(int)> end_process_;
+    LoadedSettings settings_;
+    AppContext context_;
+    std::array<FeatureFactory, 5> factories_;
+    std::array<QPointer<FeatureWindow>, 5> windows_;
+
+public:
+    // Controls, named as in the layout.
+    QLabel* 透明标签1;
+    QLabel* 标签1;
+    QLabel* 图片框1;
+    QPushButton* 按钮1;
+    Toolbar* 工具条1;
+};
+
+}  // namespace qinghe

@@ -1,0 +1,97 @@
+#pragma once
+// RecordStore: open record files, one current file, a cursor on one record.
+//
+// Every operation but open_file works on the current file (the most recently opened
+// file that is still open). The cursor stands on a record or at the end. Every change
+// is committed durably before the operation returns; an input/output failure makes
+// the operation return false and leaves the file and the cursor as they were.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/datetime.h"
+#include "store/value.h"
+
+namespace qinghe {
+
+// One condition of a filtered search; a record matches a filter when it meets all
+// of its conditions. Each gives exactly the result of the record-by-record test.
+struct Condition {
+    enum class Op { NumberEquals, TextContains, TextEquals, DateWithin };
+    Op op = Op::TextEquals;
+    std::string field;
+    double number = 0;      // NumberEquals: equal within 1e-7
+    std::string text;       // TextContains: find_text(value, text) != -1; TextEquals: same bytes
+    DateTime first_day{};   // DateWithin: first_day <= date_part(value) <= date_part(last_day)
+    DateTime last_day{};
+
+    static Condition number_equals(std::string field, double number);
+    static Condition text_contains(std::string field, std::string keyword);
+    static Condition text_equals(std::string field, std::string text);
+    static Condition date_within(std::string field, DateTime first_day, DateTime last_day);
+};
+using Filter = std::vector<Condition>;
+
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Completes the name with ".edb" when its last component has no "." (a name
+    // ending in "." gets "edb"), resolves it against the working directory, and
+    // opens it as the current file with the cursor on its first record. Fails on an
+    // empty name, a missing file, a file that is not a record file, or a file that is
+    // already open; a failed open changes nothing.
+    bool open_file(const std::string& name);
+    // Closes the current file; afterwards no file is current.
+    void close_file();
+    bool has_current_file() const;
+
+    // Records of the current file, marked ones included; 0 with no current file.
+    int64_t record_count();
+    void go_first();
+    // One record forward; false (cursor unchanged) at the end.
+    bool skip();
+    // The named field (letter case ignored) of the record under the cursor; the empty
+    // value of the field's kind at the end. Fatal with no current file or no such field.
+    Value read_field(std::string_view name);
+
+    // The caller's kind checks: fatal when the value read is not of the expected kind.
+    bool read_bool(std::string_view name);
+    std::string read_text(std::string_view name);
+    DateTime read_datetime(std::string_view name);
+    double read_number(std::string_view name);  // any numeric kind, widened
+    // Any kind turned into the text a window shows; checks nothing.
+    std::string read_display(std::string_view name);
+
+    // Positional values; add fills left-out fields with empty values and moves the
+    // cursor onto the new record; modify keeps left-out fields. All-or-nothing kind test.
+    bool add_record(const std::vector<Value>& values);
+    bool modify_record(const std::vector<std::optional<Value>>& values);
+    bool delete_record();
+    bool purge_deleted();
+    bool clear_records();
+
+    // Searches forward from the cursor; on a match the cursor stays on it, otherwise
+    // the cursor goes back where it was. The predicate may call read_field.
+    bool find_record(const std::function<bool()>& predicate);
+    // find_record with the test done by SQLite: same records, same cursor rules.
+    bool find_next(const Filter& filter);
+
+private:
+    struct OpenFile;
+    OpenFile* current();
+    std::vector<std::unique_ptr<OpenFile>> open_files_;  // in the order of opening
+    OpenFile* current_ = nullptr;
+};
+
+// Completes a record file name as open_file does ("打卡" -> "打卡.edb").
+std::string complete_record_file_name(const std::string& name);
+
+}  // namespace qinghe

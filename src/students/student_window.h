@@ -1,0 +1,14 @@
+#pragma once
+// StudentWindow: the student register.
+#include "shell/feature_window.h"
+
+namespace qinghe {
+
+class StudentWindow final : public FeatureWindow {
+    Q_OBJECT
+public:
+    explicit StudentWindow(AppContext& context);
+    void created() override;
+};
+
+}  // namespace qinghe
