@@ -1,0 +1,93 @@
+#include "scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace qinghe::testing {
+namespace {
+
+const char* kind_name(BoxKind k) {
+    switch (k) {
+        case BoxKind::Error: return "error box";
+        case BoxKind::Warning: return "warning box";
+        case BoxKind::Information: return "information box";
+        case BoxKind::Question: return "question box";
+        case BoxKind::Input: return "input box";
+    }
+    return "box";
+}
+
+}  // namespace
+
+ScriptedDialogs::~ScriptedDialogs() { verify(); }
+
+ScriptedDialogs& ScriptedDialogs::expect_error(const QString& text) {
+    script_.push_back({BoxKind::Error, text});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::expect_warning(const QString& text) {
+    script_.push_back({BoxKind::Warning, text});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::expect_information(const QString& text) {
+    script_.push_back({BoxKind::Information, text});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::expect_question(const QString& text, bool ok) {
+    script_.push_back({BoxKind::Question, text, ok});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::optional<QString> answer) {
+    script_.push_back({BoxKind::Input, title, answer.has_value(), std::move(answer)});
+    return *this;
+}
+
+void ScriptedDialogs::verify() {
+    for (const Step& s : script_) {
+        ADD_FAILURE() << "expected " << kind_name(s.kind) << " \"" << s.text.toStdString()
+                      << "\" was never shown";
+    }
+    script_.clear();
+}
+
+const ScriptedDialogs::Step* ScriptedDialogs::take(BoxKind kind, const QString& text) {
+    if (script_.empty()) {
+        ADD_FAILURE() << "unexpected " << kind_name(kind) << " \"" << text.toStdString() << "\"";
+        return nullptr;
+    }
+    current_ = script_.front();
+    script_.pop_front();
+    if (current_.kind != kind || current_.text != text) {
+        ADD_FAILURE() << "expected " << kind_name(current_.kind) << " \""
+                      << current_.text.toStdString() << "\" but " << kind_name(kind) << " \""
+                      << text.toStdString() << "\" was shown";
+        return nullptr;
+    }
+    return &current_;
+}
+
+void ScriptedDialogs::error(const QString& text) {
+    shown_.push_back({BoxKind::Error, text, {}});
+    take(BoxKind::Error, text);
+}
+void ScriptedDialogs::warning(const QString& text) {
+    shown_.push_back({BoxKind::Warning, text, {}});
+    take(BoxKind::Warning, text);
+}
+void ScriptedDialogs::information(const QString& text) {
+    shown_.push_back({BoxKind::Information, text, {}});
+    take(BoxKind::Information, text);
+}
+bool ScriptedDialogs::question(const QString& text) {
+    shown_.push_back({BoxKind::Question, text, {}});
+    const Step* s = take(BoxKind::Question, text);
+    return s && s->ok;
+}
+std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {
+    shown_.push_back({BoxKind::Input, request.title, request});
+    const Step* s = take(BoxKind::Input, request.title);
+    // An unexpected prompt is cancelled so that a loop asking again cannot hang.
+    if (!s) return std::nullopt;
+    return s->answer;
+}
+
+}  // namespace qinghe::testing

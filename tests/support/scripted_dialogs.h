@@ -1,0 +1,62 @@
+#pragma once
+// Dialogs answered from a script. Each box the window shows must be the next one the
+// script expects; an unexpected box, or an answer left over at the end, fails the test
+// and names the text.
+#include <QString>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+namespace qinghe::testing {
+
+enum class BoxKind { Error, Warning, Information, Question, Input };
+
+struct ShownBox {
+    BoxKind kind;
+    QString text;  // the message, or the input box's title
+    InputRequest request;  // for input boxes
+};
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    ~ScriptedDialogs() override;
+
+    // Expect a message box of that kind and text (OK is pressed).
+    ScriptedDialogs& expect_error(const QString& text);
+    ScriptedDialogs& expect_warning(const QString& text);
+    ScriptedDialogs& expect_information(const QString& text);
+    ScriptedDialogs& expect_question(const QString& text, bool ok);
+    // Expect an input box with that title; answer with the text, or Cancel (nullopt).
+    ScriptedDialogs& expect_input(const QString& title, std::optional<QString> answer);
+
+    // Everything shown so far, in order.
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    // True when every expected box has been shown.
+    bool done() const { return script_.empty(); }
+    // Fails the test when expected boxes are left over; clears them.
+    void verify();
+
+    void error(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    bool question(const QString& text) override;
+    std::optional<QString> input(const InputRequest& request) override;
+
+private:
+    struct Step {
+        BoxKind kind;
+        QString text;
+        bool ok = true;
+        std::optional<QString> answer;
+    };
+    const Step* take(BoxKind kind, const QString& text);
+
+    std::deque<Step> script_;
+    Step current_;
+    std::vector<ShownBox> shown_;
+};
+
+}  // namespace qinghe::testing
