@@ -46,11 +46,13 @@ public:
 
     // Closing takes effect after the running handler; the window is destroyed, not hidden.
     void close_window();
+    // True once the window has been closed in any way; it no longer counts as open.
     bool is_closing() const { return closing_; }
 
 protected:
     AppContext& context() const { return context_; }
     void place_under_main();
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     AppContext& context_;
