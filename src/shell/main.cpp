@@ -1,1 +1,52 @@
-int main() { return 0; }
+// qinghe: takes no arguments and works on the record files of its current folder.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "checkin/checkin_window.h"
+#include "query/query_window.h"
+#include "recharge/recharge_window.h"
+#include "settings/settings_window.h"
+#include "shell/main_window.h"
+#include "students/student_window.h"
+#include "ui/clock.h"
+#include "ui/dialogs.h"
+#include "ui/fatal_box.h"
+#include "ui/widgets.h"
+
+namespace {
+
+template <typename Window>
+qinghe::FeatureFactory factory() {
+    return [](qinghe::AppContext& context) -> qinghe::FeatureWindow* { return new Window(context); };
+}
+
+// "关闭" ends the process at once. Every record change is already in its file, so
+// nothing is lost by not unwinding the windows.
+void end_process(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qinghe::apply_application_font();
+    qinghe::install_fatal_error_box();
+
+    qinghe::QtDialogs dialogs;
+    qinghe::SystemClock clock;
+    qinghe::MainWindow window(dialogs, clock, end_process);
+    window.set_factory(qinghe::Feature::CheckIn, factory<qinghe::CheckInWindow>());
+    window.set_factory(qinghe::Feature::Recharge, factory<qinghe::RechargeWindow>());
+    window.set_factory(qinghe::Feature::Students, factory<qinghe::StudentWindow>());
+    window.set_factory(qinghe::Feature::Query, factory<qinghe::QueryWindow>());
+    window.set_factory(qinghe::Feature::Settings, factory<qinghe::SettingsWindow>());
+
+    // Cancel at the login prompt: the process ends without entering the event loop.
+    if (!window.created()) return 0;
+    window.show();
+    return app.exec();
+}

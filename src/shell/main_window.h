@@ -25,6 +25,7 @@ public:
     MainWindow(Dialogs& dialogs, Clock& clock, std::function<void(int)> end_process);
     ~MainWindow() override;
 
+    // The factory makes the feature's window (owned by this window, not yet created).
     void set_factory(Feature feature, FeatureFactory factory);
 
     // The start-up sequence: top edge 2, settings, login, hiding switched-off buttons.
@@ -44,8 +45,12 @@ public:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // True once the right password was given or none is asked for; false on Cancel.
+    bool log_in();
+    void hide_switched_off_buttons();
     void open_feature(Feature feature);
 
     Dialogs& dialogs_;

@@ -6,7 +6,8 @@ namespace qinghe {
 namespace {
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's algorithm).
-int64_t days_from_civil(int64_t y, int m, int d) {
+// 64-bit throughout, so that unchecked components cannot overflow.
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;

@@ -21,19 +21,19 @@ const char* kind_name(BoxKind k) {
 ScriptedDialogs::~ScriptedDialogs() { verify(); }
 
 ScriptedDialogs& ScriptedDialogs::expect_error(const QString& text) {
-    script_.push_back({BoxKind::Error, text});
+    script_.push_back({BoxKind::Error, text, true, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_warning(const QString& text) {
-    script_.push_back({BoxKind::Warning, text});
+    script_.push_back({BoxKind::Warning, text, true, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_information(const QString& text) {
-    script_.push_back({BoxKind::Information, text});
+    script_.push_back({BoxKind::Information, text, true, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_question(const QString& text, bool ok) {
-    script_.push_back({BoxKind::Question, text, ok});
+    script_.push_back({BoxKind::Question, text, ok, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::optional<QString> answer) {

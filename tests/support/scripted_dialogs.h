@@ -47,7 +47,7 @@ public:
 
 private:
     struct Step {
-        BoxKind kind;
+        BoxKind kind = BoxKind::Error;
         QString text;
         bool ok = true;
         std::optional<QString> answer;

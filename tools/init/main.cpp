@@ -1,1 +1,87 @@
-int main() { return 0; }
+// qinghe-init DIR [--demo | --large]: brings a data folder's five record files into
+// being, empty or filled with a sample school. Never overwrites a record file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "sample_data/data_folder_setup.h"
+#include "sample_data/school_plans.h"
+#include "sample_data/school_writer.h"
+#include "store/text_forms.h"
+
+namespace {
+
+enum class Fill { Empty, Demo, Large };
+
+struct Arguments {
+    std::filesystem::path folder;
+    Fill fill = Fill::Empty;
+};
+
+bool parse_arguments(int argc, char** argv, Arguments& out) {
+    bool have_folder = false, have_fill = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--demo" || arg == "--large") {
+            if (have_fill) return false;
+            out.fill = arg == "--demo" ? Fill::Demo : Fill::Large;
+            have_fill = true;
+        } else if (arg.starts_with("-") || have_folder || arg.empty()) {
+            return false;
+        } else {
+            out.folder = std::filesystem::path(arg);
+            have_folder = true;
+        }
+    }
+    return have_folder;
+}
+
+bool fill_folder(const std::filesystem::path& folder, Fill fill, std::string& error) {
+    using namespace qinghe::sample;
+    const qinghe::DateTime now = qinghe::current_datetime();
+    switch (fill) {
+        case Fill::Empty: return true;
+        case Fill::Demo: return write_school_with_store(folder, plan_demo_school(now), error);
+        case Fill::Large: return write_school_in_bulk(folder, plan_large_school(now), error);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!parse_arguments(argc, argv, args)) {
+        std::fprintf(stderr, "用法：qinghe-init 目录 [--demo | --large]\n");
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(args.folder, ec);
+    if (ec || !std::filesystem::is_directory(args.folder)) {
+        std::fprintf(stderr, "qinghe-init: 无法创建目录 %s\n", args.folder.c_str());
+        return 1;
+    }
+
+    // All five are checked before anything is created, so a refusal changes nothing.
+    const auto existing = qinghe::sample::existing_record_files(args.folder);
+    if (!existing.empty()) {
+        for (const auto& path : existing) std::fprintf(stderr, "qinghe-init: 已存在：%s\n", path.c_str());
+        std::fprintf(stderr, "qinghe-init: 不覆盖已有的数据文件，未做任何改动\n");
+        return 1;
+    }
+
+    std::string error;
+    if (!qinghe::sample::create_record_files(args.folder, error)) {
+        std::fprintf(stderr, "qinghe-init: %s\n", error.c_str());
+        return 1;
+    }
+    if (!fill_folder(args.folder, args.fill, error)) {
+        qinghe::sample::remove_record_files(args.folder);
+        std::fprintf(stderr, "qinghe-init: %s；已删除刚创建的数据文件\n", error.c_str());
+        return 1;
+    }
+    std::printf("已在 %s 创建 设置.edb 学科.edb 学生.edb 充值.edb 打卡.edb\n", args.folder.c_str());
+    return 0;
+}

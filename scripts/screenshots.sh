@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Screenshots for README: builds the program as ./run.sh does (build/release), makes
+# a demo data folder with `qinghe-init DIR --demo`, starts the program under Xvfb,
+# opens each feature window from the toolbar and saves docs/screenshots/*.png:
+# main.png (the main window), then checkin.png, recharge.png, students.png,
+# query.png and settings.png (the main window with that feature window under it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+./scripts/setup.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQINGHE_TESTS=OFF >/dev/null
+cmake --build "$build" --target qinghe qinghe-init
+
+# The end-to-end helpers: Xvfb on a free display, waiting for windows, clicks.
+source "$root/tests/e2e/lib.sh"
+e2e_setup "$build/src/shell/qinghe" "$build/tools/qinghe-init"
+command -v import >/dev/null || e2e_fail "imagemagick is not installed (scripts/setup.sh installs it)"
+
+out="$root/docs/screenshots"
+mkdir -p "$out"
+
+data=$(e2e_make_data --demo)
+e2e_start_program "$data"
+main=$(e2e_wait_window "青禾班务通")
+eval "$(xdotool getwindowgeometry --shell "$main")"  # X, Y, WIDTH, HEIGHT
+main_x=$X
+main_y=$Y
+
+# Lets the newest window finish painting; screenshots only, never a test.
+settle() { sleep 0.8; }
+
+# shoot FILE HEIGHT: the screen region of the main window's column, HEIGHT tall.
+shoot() {
+  import -window root -crop "800x$2+$main_x+$main_y" +repage "$out/$1"
+  e2e_log "saved docs/screenshots/$1"
+}
+
+settle
+shoot main.png 120
+
+k=0
+for name in checkin recharge students query settings; do
+  before=$(e2e_window_count)
+  e2e_click "$main" "$(e2e_toolbar_x "$k")" "$E2E_TOOLBAR_Y"
+  e2e_wait_more_windows "$before"
+  # Out of the picture: the pointer would leave a hover mark on the toolbar.
+  xdotool mousemove 1000 880
+  settle
+  shoot "$name.png" 820
+  k=$((k + 1))
+done
+
+e2e_click "$main" "$E2E_CLOSE_X" "$E2E_CLOSE_Y"
+e2e_expect_exit 0

@@ -1,0 +1,107 @@
+// The subject catalogue of SettingsWindow: the check-list, adding a subject and
+// deleting the checked ones. Every change ends by reloading from 学科.edb.
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "settings/settings_window.h"
+#include "settings/subject_picker.h"
+#include "settings/subject_records.h"
+#include "store/layouts.h"
+#include "ui/dialogs.h"
+
+namespace qinghe {
+namespace {
+
+QString missing_subjects_message() {
+    const std::string_view message = SubjectRecord.missing_message;
+    return QString::fromUtf8(message.data(), qsizetype(message.size()));
+}
+
+}  // namespace
+
+void SettingsWindow::reload_subject_catalogue() {
+    选择列表框学科->clear();
+    const auto names = read_subject_names();
+    if (!names) {
+        context().dialogs.error(missing_subjects_message());
+        return;
+    }
+    for (const std::string& name : *names) {
+        auto* item = new QListWidgetItem(QString::fromStdString(name), 选择列表框学科);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    refill_open_subject_pickers(context().windows);
+}
+
+void SettingsWindow::add_subject_clicked() {
+    Dialogs& dialogs = context().dialogs;
+    // Taken as typed: a name of spaces only is a name.
+    const QString name = 编辑框学科->text();
+    if (name.isEmpty()) {
+        dialogs.warning(QString::fromUtf8("请添加学科项目！"));
+        编辑框学科->clear();
+        return;
+    }
+    switch (add_subject_record(name.toStdString())) {
+        case SubjectAdd::NoFile:
+            dialogs.error(missing_subjects_message());
+            return;
+        case SubjectAdd::Duplicate:
+            dialogs.warning(QString::fromUtf8("请勿重复添加相同的学科！"));
+            return;
+        case SubjectAdd::WriteFailed:
+            reload_subject_catalogue();
+            dialogs.error(QString::fromUtf8("学科添加失败！"));
+            return;
+        case SubjectAdd::Added:
+            reload_subject_catalogue();
+            dialogs.information(QString::fromUtf8("学科添加成功！"));
+            编辑框学科->clear();
+            return;
+    }
+}
+
+void SettingsWindow::delete_subjects_clicked() {
+    Dialogs& dialogs = context().dialogs;
+    std::vector<std::string> checked;
+    for (int row = 0; row < 选择列表框学科->count(); ++row) {
+        const QListWidgetItem* item = 选择列表框学科->item(row);
+        if (item->checkState() == Qt::Checked) checked.push_back(item->text().toStdString());
+    }
+    if (checked.empty()) {
+        dialogs.warning(QString::fromUtf8("请选择要删除的学科！要选中前面的 勾 哦！"));
+        return;
+    }
+    switch (delete_subject_records(checked)) {
+        case SubjectDelete::NoFile:
+            dialogs.error(missing_subjects_message());
+            return;
+        case SubjectDelete::WriteFailed:
+            // Show what the file holds, with the marks kept on what is still there.
+            reload_subject_catalogue();
+            check_subjects(checked);
+            dialogs.error(QString::fromUtf8("学科删除失败！"));
+            return;
+        case SubjectDelete::Deleted:
+            reload_subject_catalogue();
+            dialogs.information(QString::fromUtf8("学科删除成功！"));
+            return;
+    }
+}
+
+// Checks one unchecked item per name, the first with that text.
+void SettingsWindow::check_subjects(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const QString text = QString::fromStdString(name);
+        for (int row = 0; row < 选择列表框学科->count(); ++row) {
+            QListWidgetItem* item = 选择列表框学科->item(row);
+            if (item->checkState() == Qt::Unchecked && item->text() == text) {
+                item->setCheckState(Qt::Checked);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace qinghe

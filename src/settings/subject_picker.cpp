@@ -1,0 +1,33 @@
+#include "settings/subject_picker.h"
+
+#include <QComboBox>
+
+#include "settings/subject_records.h"
+#include "shell/feature_window.h"
+#include "store/layouts.h"
+#include "ui/dialogs.h"
+
+namespace qinghe {
+
+void fill_subject_picker(QComboBox* picker, Dialogs& dialogs) {
+    picker->clear();
+    const auto names = read_subject_names();
+    if (!names) {
+        const std::string_view message = SubjectRecord.missing_message;
+        dialogs.error(QString::fromUtf8(message.data(), qsizetype(message.size())));
+        return;
+    }
+    for (const std::string& name : *names) picker->addItem(QString::fromStdString(name));
+    // QComboBox selects the first item it is given; a refilled picker has no choice.
+    picker->setCurrentIndex(-1);
+    if (picker->isEditable()) picker->clearEditText();
+}
+
+void refill_open_subject_pickers(const WindowDirectory& windows) {
+    for (const Feature feature : {Feature::CheckIn, Feature::Query, Feature::Recharge}) {
+        if (auto* host = dynamic_cast<SubjectPickerHost*>(windows.open_window(feature)))
+            host->fill_subject_picker();
+    }
+}
+
+}  // namespace qinghe

@@ -1,0 +1,164 @@
+#include "store/filter_sql.h"
+
+#include <cmath>
+
+#include "store/record_errors.h"
+#include "store/stored_values.h"
+#include "store/text_forms.h"
+
+namespace qinghe {
+namespace {
+
+constexpr double kNumberTolerance = 1e-7;
+
+// qinghe_contains(text, keyword): find_text(text, keyword) != -1, with the text read
+// as the record-by-record reading reads it (NULL as the empty text, a number never).
+void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const std::string_view text = type == SQLITE_NULL ? std::string_view() : sql::value_text(argv[0]);
+    sqlite3_result_int(ctx, find_text(text, sql::value_text(argv[1])) != -1 ? 1 : 0);
+}
+
+class Builder {
+public:
+    Builder(FilterSql& out, int first_param) : out_(out), next_(first_param) {}
+
+    std::string real(double d) {
+        FilterSql::Param p;
+        p.real = d;
+        return add(std::move(p));
+    }
+    std::string text(std::string s) {
+        FilterSql::Param p;
+        p.is_text = true;
+        p.text = std::move(s);
+        return add(std::move(p));
+    }
+
+private:
+    std::string add(FilterSql::Param p) {
+        out_.params.push_back(std::move(p));
+        return "?" + std::to_string(next_++);
+    }
+    FilterSql& out_;
+    int next_;
+};
+
+const StoredField& checked_field(const std::vector<StoredField>& fields, const Condition& c) {
+    const int i = field_index(fields, c.field);
+    if (i < 0) fatal_no_such_field();
+    const StoredField& f = fields[static_cast<size_t>(i)];
+    switch (c.op) {
+        case Condition::Op::NumberEquals:
+            if (!is_numeric(f.kind)) fatal_not_a_number();
+            break;
+        case Condition::Op::TextContains:
+        case Condition::Op::TextEquals:
+            if (f.kind != Kind::Text) fatal_kind_mismatch();
+            break;
+        case Condition::Op::DateWithin:
+            if (f.kind != Kind::DateTime) fatal_kind_mismatch();
+            break;
+    }
+    return f;
+}
+
+// |value - x| <= 1e-7 in the same double arithmetic as numbers_equal; the BETWEEN,
+// a little wider than the tolerance (also after rounding), lets an index narrow it.
+std::string number_condition(const std::string& col, double x, Builder& b) {
+    const double widen = 2 * kNumberTolerance + std::fabs(x) * 1e-15;
+    std::string sql = "(" + col + " BETWEEN " + b.real(x - widen) + " AND " + b.real(x + widen) +
+                      " AND abs(" + col + " - " + b.real(x) + ") <= " + b.real(kNumberTolerance) +
+                      ")";
+    // An absent value reads as 0.
+    if (numbers_equal(0.0, x)) sql = "(" + sql + " OR " + col + " IS NULL)";
+    return sql;
+}
+
+std::string text_equals_condition(const std::string& col, const std::string& text, Builder& b) {
+    // Texts compare byte for byte (the columns' BINARY collation); NULL reads as "".
+    if (text.empty()) return "(" + col + " = '' OR " + col + " IS NULL)";
+    return col + " = " + b.text(text);
+}
+
+// first_day <= date_part(value) <= date_part(last_day), on the stored text form,
+// which sorts by time: the value's day must lie within [from, to].
+std::string date_condition(const std::string& col, DateTime first_day, DateTime last_day,
+                           Builder& b) {
+    const DateTime first = clamp_datetime(first_day);
+    DateTime from = date_part(first);
+    if (from < first) {
+        const CivilTime c = to_civil(from);
+        from = make_datetime(c.year, c.month, c.day + 1);
+    }
+    const DateTime to = date_part(last_day);
+    const CivilTime t = to_civil(to);
+    const std::string last = b.text(stored_datetime_text(make_datetime(t.year, t.month, t.day, 23, 59, 59)));
+    // A range from the earliest day leaves nothing too early, not even a date-time
+    // another tool stored before 0100-01-01 (it reads as 0100-01-01).
+    std::string sql = from <= datetime_min()
+                          ? "(" + col + " <= " + last + ")"
+                          : "(" + col + " BETWEEN " + b.text(stored_datetime_text(from)) + " AND " + last + ")";
+    // An absent value reads as the empty date-time.
+    const DateTime empty = date_part(datetime_empty());
+    if (from <= empty && empty <= to) sql = "(" + sql + " OR " + col + " IS NULL)";
+    return sql;
+}
+
+}  // namespace
+
+FilterSql filter_sql(const Filter& filter, const std::vector<StoredField>& fields, int first_param) {
+    FilterSql out;
+    Builder b(out, first_param);
+    for (const Condition& c : filter) {
+        const std::string col = sql::quote_identifier(checked_field(fields, c).name);
+        std::string cond;
+        switch (c.op) {
+            case Condition::Op::NumberEquals: cond = number_condition(col, c.number, b); break;
+            case Condition::Op::TextContains:
+                cond = "qinghe_contains(" + col + ", " + b.text(c.text) + ")";
+                break;
+            case Condition::Op::TextEquals: cond = text_equals_condition(col, c.text, b); break;
+            case Condition::Op::DateWithin:
+                cond = date_condition(col, c.first_day, c.last_day, b);
+                break;
+        }
+        out.where += " AND " + cond;
+    }
+    return out;
+}
+
+bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param) {
+    int i = first_param;
+    for (const FilterSql::Param& p : q.params) {
+        const bool ok = p.is_text ? st.bind_text(i, p.text) : st.bind_double(i, p.real);
+        if (!ok) return false;
+        ++i;
+    }
+    return true;
+}
+
+bool same_filter(const Filter& a, const Filter& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Condition& x = a[i];
+        const Condition& y = b[i];
+        if (x.op != y.op || x.field != y.field || x.number != y.number || x.text != y.text ||
+            x.first_day != y.first_day || x.last_day != y.last_day)
+            return false;
+    }
+    return true;
+}
+
+bool register_filter_functions(sql::Database& db) {
+    return sqlite3_create_function_v2(db.handle(), "qinghe_contains", 2,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, contains_function, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
+}
+
+}  // namespace qinghe

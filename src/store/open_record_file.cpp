@@ -1,0 +1,323 @@
+#include "store/open_record_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "store/filter_sql.h"
+#include "store/record_header.h"
+#include "store/stored_values.h"
+
+namespace qinghe {
+namespace {
+
+// Columns of every row the scans return: id, deleted mark, then the fields.
+constexpr int kFirstFieldColumn = 2;
+// Parameter ?1 is the id a scan starts from; a filter's parameters follow it.
+constexpr int kFirstFilterParam = 2;
+
+std::string column_list(const std::vector<StoredField>& fields) {
+    std::string cols = "id, deleted";
+    for (const StoredField& f : fields) cols += ", " + sql::quote_identifier(f.name);
+    return cols;
+}
+
+using Step = sql::Statement::Step;
+
+}  // namespace
+
+bool Scan::seek(int64_t from) {
+    if (running != nullptr) running->reset();
+    has_row = false;
+    // From the start the query carries no id bound, so SQLite plans it exactly as the
+    // plain query (an index for a narrow condition, the table for a wide one).
+    running = from == INT64_MIN ? &from_start : &from_id;
+    return running == &from_start || running->bind_int64(1, from);
+}
+
+Step Scan::next() {
+    const Step step = running != nullptr ? running->step() : Step::Error;
+    has_row = step == Step::Row;
+    if (has_row) row_id = running->column_int64(0);
+    // A finished run lets go of its read lock at once.
+    if (step == Step::Done) running->reset();
+    return step;
+}
+
+void Scan::stop() {
+    if (running != nullptr) running->reset();
+    running = nullptr;
+    has_row = false;
+    exhausted = false;
+}
+
+bool OpenRecordFile::open(const std::string& full_path, bool recheck_header) {
+    path_ = full_path;
+    if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return false;
+    if (!db_.set_busy_timeout(kBusyTimeoutMs)) return false;
+    // Reading the field list is the first read; it also rolls back a hot journal.
+    if (!read_field_list(db_, fields_)) return false;
+    for (const StoredField& f : fields_) keys_.push_back(key_of(f.name));
+    if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) return false;
+    if (!configure_record_connection(db_) || !register_filter_functions(db_)) return false;
+    remove_stale_journal();
+    const std::string select = "SELECT " + column_list(fields_) + " FROM records";
+    return all_.from_start.prepare(db_, select + " ORDER BY id") &&
+           all_.from_id.prepare(db_, select + " WHERE id >= ?1 ORDER BY id");
+}
+
+OpenRecordFile::NameKey OpenRecordFile::key_of(std::string_view name) {
+    NameKey k;
+    k.size = name.size();
+    for (size_t i = 0; i < name.size() && i < 8; ++i)
+        k.head |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return k;
+}
+
+int OpenRecordFile::field_index(std::string_view name) {
+    const NameKey key = key_of(name);
+    const auto same = [&](size_t i) {
+        return keys_[i] == key && (key.size <= 8 || fields_[i].name == name);
+    };
+    size_t i = field_hint_ < fields_.size() && same(field_hint_) ? field_hint_ : fields_.size();
+    for (size_t j = 0; i == fields_.size() && j < fields_.size(); ++j)
+        if (same(j)) i = j;
+    if (i == fields_.size()) {
+        const int folded = qinghe::field_index(fields_, name);  // letter case ignored
+        if (folded < 0) return -1;
+        i = static_cast<size_t>(folded);
+    }
+    field_hint_ = i + 1;
+    return static_cast<int>(i);
+}
+
+void OpenRecordFile::go_first() {
+    lower_ = INT64_MIN;
+    resolved_ = false;
+    at_end_ = false;
+    source_ = nullptr;
+}
+
+void OpenRecordFile::place_on(Scan& scan) {
+    lower_ = scan.row_id;
+    resolved_ = true;
+    at_end_ = false;
+    source_ = &scan;
+}
+
+bool OpenRecordFile::resolve() {
+    if (resolved_) return true;
+    if (matching_.has_row && matching_.row_id == lower_) {
+        place_on(matching_);
+        return true;
+    }
+    if (!(all_.has_row && all_.row_id == lower_)) {
+        // Moving on from the row just read is one step; anything else seeks.
+        const bool next_row = all_.has_row && lower_ != INT64_MIN && all_.row_id == lower_ - 1;
+        if (!next_row && !all_.seek(lower_)) return false;
+        const Step step = all_.next();
+        if (step == Step::Error) return false;
+        if (step == Step::Done) {
+            resolved_ = true;
+            at_end_ = true;
+            source_ = nullptr;
+            return true;
+        }
+    }
+    place_on(all_);
+    return true;
+}
+
+bool OpenRecordFile::on_record() { return resolve() && !at_end_; }
+
+sqlite3_value* OpenRecordFile::cell(int i) {
+    return on_record() ? source_->cell(kFirstFieldColumn + i) : nullptr;
+}
+
+bool OpenRecordFile::skip() {
+    if (!on_record()) return false;
+    if (lower_ == INT64_MAX) {
+        at_end_ = true;
+        source_ = nullptr;
+        return true;
+    }
+    // The next record is found when it is needed.
+    ++lower_;
+    resolved_ = false;
+    source_ = nullptr;
+    return true;
+}
+
+void OpenRecordFile::return_to(int64_t id) {
+    lower_ = id;
+    resolved_ = false;
+    at_end_ = false;
+    source_ = nullptr;
+}
+
+void OpenRecordFile::stop_reading() {
+    all_.stop();
+    matching_.stop();
+    if (!at_end_) {
+        resolved_ = false;
+        source_ = nullptr;
+    }
+}
+
+// A writer killed before its journal's header was complete leaves a journal that
+// SQLite rightly ignores (the file itself was not touched yet) but never removes
+// until the next write. Holding the write lock, no other connection can have a live
+// journal, so whatever journal is left is that garbage.
+void OpenRecordFile::remove_stale_journal() {
+    const std::string journal = path_ + "-journal";
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (!db_.execute("BEGIN IMMEDIATE")) return;  // another writer is at work, or read-only
+    if (::lstat(journal.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(journal.c_str());
+    db_.execute("COMMIT");
+}
+
+int64_t OpenRecordFile::record_count() {
+    if (!count_) {
+        sql::Statement st;
+        if (!st.prepare(db_, "SELECT count(*) FROM records") || st.step() != Step::Row) return 0;
+        count_ = st.column_int64(0);
+    }
+    return *count_;
+}
+
+bool OpenRecordFile::prepare_filter(const Filter& filter) {
+    const FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
+    if (source_ == &matching_) {
+        resolved_ = false;
+        source_ = nullptr;
+    }
+    matching_.stop();
+    filter_ready_ = false;
+    const std::string select = "SELECT " + column_list(fields_) + " FROM records WHERE ";
+    if (!matching_.from_start.prepare(db_, select + "1" + q.where + " ORDER BY id") ||
+        !matching_.from_id.prepare(db_, select + "id >= ?1" + q.where + " ORDER BY id") ||
+        !bind_filter_params(matching_.from_start, q, kFirstFilterParam) ||
+        !bind_filter_params(matching_.from_id, q, kFirstFilterParam))
+        return false;
+    filter_ = filter;
+    filter_ready_ = true;
+    return true;
+}
+
+bool OpenRecordFile::find_next(const Filter& filter) {
+    if ((!filter_ready_ || !same_filter(filter, filter_)) && !prepare_filter(filter)) return false;
+    if (resolved_ && at_end_) return false;
+    const int64_t from = lower_;
+    Scan& s = matching_;
+    if (s.exhausted && from >= s.exhausted_from) return false;
+    if (s.has_row && s.row_id == from) {
+        place_on(s);
+        return true;
+    }
+    // Matches between the last one and the cursor are passed over; a cursor behind
+    // the running query starts it again.
+    if (!(s.has_row && s.row_id < from) && !s.seek(from)) return false;
+    for (;;) {
+        const Step step = s.next();
+        if (step == Step::Error) return false;
+        if (step == Step::Done) {
+            s.exhausted_from = s.exhausted ? std::min(s.exhausted_from, from) : from;
+            s.exhausted = true;
+            return false;
+        }
+        if (s.row_id >= from) {
+            place_on(s);
+            return true;
+        }
+    }
+}
+
+// One transaction: all of the body or nothing. The cursor is left to the caller.
+template <class Body>
+bool OpenRecordFile::write(Body&& body) {
+    stop_reading();
+    if (!db_.execute("BEGIN IMMEDIATE")) return false;
+    if (body() && db_.execute("COMMIT")) return true;
+    if (db_.in_transaction()) db_.execute("ROLLBACK");
+    return false;
+}
+
+bool OpenRecordFile::append(const std::vector<Value>& row) {
+    if (!insert_.is_prepared()) {
+        // max(id) + 1 always appends; past the largest id it overflows and fails
+        // instead of reusing a free id somewhere in the middle.
+        std::string sql = "INSERT INTO records(" + column_list(fields_) +
+                          ") VALUES((SELECT coalesce(max(id), 0) + 1 FROM records), 0";
+        for (size_t i = 0; i < fields_.size(); ++i) sql += ", ?" + std::to_string(i + 1);
+        sql += ")";
+        if (!insert_.prepare(db_, sql)) return false;
+    }
+    int64_t new_id = 0;
+    const bool ok = write([&] {
+        insert_.reset();
+        for (size_t i = 0; i < row.size(); ++i)
+            if (!bind_value(insert_, static_cast<int>(i) + 1, row[i])) return false;
+        const bool done = insert_.step() == Step::Done;
+        insert_.reset();
+        new_id = db_.last_insert_id();
+        return done;
+    });
+    if (!ok) return false;
+    if (count_) ++*count_;
+    return_to(new_id);
+    return true;
+}
+
+bool OpenRecordFile::update(const std::vector<std::pair<int, Value>>& values) {
+    if (!on_record()) return false;
+    if (values.empty()) return true;
+    const int64_t id = lower_;
+    std::string sql = "UPDATE records SET ";
+    for (size_t i = 0; i < values.size(); ++i) {
+        sql += (i ? ", " : "") + sql::quote_identifier(fields_[static_cast<size_t>(values[i].first)].name) +
+               " = ?" + std::to_string(i + 1);
+    }
+    sql += " WHERE id = ?" + std::to_string(values.size() + 1);
+    return write([&] {
+        sql::Statement st;
+        if (!st.prepare(db_, sql)) return false;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!bind_value(st, static_cast<int>(i) + 1, values[i].second)) return false;
+        return st.bind_int64(static_cast<int>(values.size()) + 1, id) && st.step() == Step::Done &&
+               db_.changes() == 1;
+    });
+}
+
+bool OpenRecordFile::mark_deleted() {
+    if (!on_record()) return false;
+    const int64_t id = lower_;
+    return write([&] {
+        sql::Statement st;
+        return st.prepare(db_, "UPDATE records SET deleted = 1 WHERE id = ?1") && st.bind_int64(1, id) &&
+               st.step() == Step::Done && db_.changes() == 1;
+    });
+}
+
+bool OpenRecordFile::purge() {
+    int64_t removed = 0;
+    const bool ok = write([&] {
+        const bool done = db_.execute("DELETE FROM records WHERE deleted <> 0");
+        removed = db_.changes();
+        return done;
+    });
+    if (!ok) return false;
+    if (count_) *count_ -= removed;
+    go_first();
+    return true;
+}
+
+bool OpenRecordFile::clear() {
+    if (!write([&] { return db_.execute("DELETE FROM records"); })) return false;
+    count_ = 0;
+    go_first();
+    return true;
+}
+
+}  // namespace qinghe

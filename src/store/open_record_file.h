@@ -1,0 +1,116 @@
+#pragma once
+// One open record file: its connection, field list, cursor and the running reads
+// that serve the cursor. RecordStore keeps a list of these.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/record_schema.h"
+#include "store/record_store.h"
+#include "store/sqlite.h"
+#include "store/value.h"
+
+namespace qinghe {
+
+// A query that returns records in ascending id order and is stepped forward as the
+// cursor moves, so that moving forward reads each record once.
+struct Scan {
+    sql::Statement from_start;  // every row it selects
+    sql::Statement from_id;     // the same rows from id ?1 on
+    sql::Statement* running = nullptr;
+    bool has_row = false;  // `running` stands on the row with id row_id
+    int64_t row_id = 0;
+    // The last run ended: no row at or after exhausted_from (until the next write).
+    bool exhausted = false;
+    int64_t exhausted_from = 0;
+
+    // Starts a run at the first row whose id is at least `from`.
+    bool seek(int64_t from);
+    // Steps the run: Row (has_row, row_id set), Done at its end, or Error.
+    sql::Statement::Step next();
+    void stop();
+    sqlite3_value* cell(int col) const { return running->column_value(col); }
+};
+
+class OpenRecordFile {
+public:
+    // Opens a file whose header was found to be a record file's; a header that said
+    // the file was short is checked again once SQLite has rolled back its hot journal.
+    bool open(const std::string& full_path, bool recheck_header);
+
+    const std::string& path() const { return path_; }
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    const std::vector<StoredField>& fields() const { return fields_; }
+    // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
+    int field_index(std::string_view name);
+
+    // The cursor.
+    void go_first();
+    bool skip();
+    // True when the cursor stands on a record (finding it if needed); false at the end
+    // or when it cannot be read.
+    bool on_record();
+    // Field i of the record under the cursor; null at the end or on a read failure.
+    sqlite3_value* cell(int i);
+    // Puts the cursor back on a record it stood on before.
+    void return_to(int64_t id);
+    int64_t position_id() const { return lower_; }
+
+    int64_t record_count();
+    bool find_next(const Filter& filter);
+
+    // Changes, each one durable transaction; false (nothing changed, cursor where it
+    // was) on failure. Values already have their fields' kinds.
+    bool append(const std::vector<Value>& row);
+    bool update(const std::vector<std::pair<int, Value>>& values);
+    bool mark_deleted();
+    bool purge();
+    bool clear();
+
+    // Ends the running reads and so releases the file's read lock.
+    void stop_reading();
+
+private:
+    template <class Body>
+    bool write(Body&& body);
+    bool resolve();
+    void place_on(Scan& scan);
+    bool prepare_filter(const Filter& filter);
+    void remove_stale_journal();
+
+    std::string path_;
+    sql::Database db_;
+    std::vector<StoredField> fields_;
+    // Field lookup runs on every read, so names are first compared by length and
+    // first eight bytes; fields are mostly read in order, so the next one is tried first.
+    struct NameKey {
+        size_t size = 0;
+        uint64_t head = 0;
+        bool operator==(const NameKey&) const = default;
+    };
+    static NameKey key_of(std::string_view name);
+    std::vector<NameKey> keys_;
+    size_t field_hint_ = 0;
+    Scan all_;               // every record
+    Scan matching_;          // the records filter_ selects
+    Filter filter_;
+    bool filter_ready_ = false;
+    sql::Statement insert_;
+    std::optional<int64_t> count_;
+
+    // The cursor: the first record whose id is at least lower_, or the end. Once
+    // resolved it stands on record lower_ (the current row of source_) or at the end.
+    int64_t lower_ = INT64_MIN;
+    bool resolved_ = false;
+    bool at_end_ = false;
+    Scan* source_ = nullptr;
+};
+
+}  // namespace qinghe

@@ -1,0 +1,68 @@
+#include "store/record_header.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "store/record_file.h"
+
+namespace qinghe {
+namespace {
+
+constexpr size_t kHeaderSize = 100;
+constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating NUL
+
+uint32_t big_endian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+bool read_header(const std::string& path, unsigned char* header, off_t& file_size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              st.st_size >= static_cast<off_t>(kHeaderSize);
+    size_t got = 0;
+    while (ok && got < kHeaderSize) {
+        const ssize_t n = ::pread(fd, header + got, kHeaderSize - got, static_cast<off_t>(got));
+        if (n <= 0) ok = false;
+        else got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    file_size = st.st_size;
+    return ok;
+}
+
+}  // namespace
+
+HeaderCheck check_record_file_header(const std::string& path) {
+    unsigned char h[kHeaderSize];
+    off_t file_size = 0;
+    if (!read_header(path, h, file_size)) return HeaderCheck::NotRecordFile;
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return HeaderCheck::NotRecordFile;
+    if (static_cast<int32_t>(big_endian32(h + 68)) != kRecordFileApplicationId ||
+        static_cast<int32_t>(big_endian32(h + 60)) != kRecordFileFormatVersion)
+        return HeaderCheck::NotRecordFile;
+
+    // Rollback-journal files only: a WAL-mode file would get -wal and -shm files beside it.
+    if (h[18] != 1 || h[19] != 1) return HeaderCheck::NotRecordFile;
+
+    // Page size: a power of two from 512 to 32768, or 1 for 65536.
+    const uint32_t raw_page = uint32_t{h[16]} << 8 | h[17];
+    const uint32_t page_size = raw_page == 1 ? 65536 : raw_page;
+    if (page_size < 512 || (page_size & (page_size - 1)) != 0) return HeaderCheck::NotRecordFile;
+
+    // The page count at 28 is only meaningful when the change counter (24) matches the
+    // version-valid-for number (92); every SQLite since 3.7.0 keeps them equal.
+    const uint64_t page_count = big_endian32(h + 28);
+    if (page_count == 0 || big_endian32(h + 24) != big_endian32(h + 92))
+        return HeaderCheck::NotRecordFile;
+    if (page_count * page_size > static_cast<uint64_t>(file_size))
+        return HeaderCheck::ShorterThanHeader;
+    return HeaderCheck::RecordFile;
+}
+
+}  // namespace qinghe

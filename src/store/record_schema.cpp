@@ -1,0 +1,127 @@
+#include "store/record_schema.h"
+
+#include "store/record_file.h"
+#include "store/stored_values.h"
+
+namespace qinghe {
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool reserved_column(std::string_view name) {
+    return same_name_ignoring_case(name, "id") || same_name_ignoring_case(name, "deleted");
+}
+
+}  // namespace
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+bool valid_field_list(std::span<const FieldDef> fields,
+                      std::span<const std::string_view> indexed_fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view name = fields[i].name;
+        if (name.empty() || name.find('\0') != std::string_view::npos || reserved_column(name))
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (same_name_ignoring_case(fields[j].name, name)) return false;
+    }
+    for (std::string_view indexed : indexed_fields) {
+        bool found = false;
+        for (const FieldDef& f : fields) found = found || f.name == indexed;
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::string schema_sql(std::span<const FieldDef> fields,
+                       std::span<const std::string_view> indexed_fields) {
+    std::string sql =
+        "PRAGMA application_id=" + std::to_string(kRecordFileApplicationId) +
+        ";PRAGMA user_version=" + std::to_string(kRecordFileFormatVersion) +
+        ";CREATE TABLE fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, kind TEXT NOT NULL)"
+        ";CREATE TABLE records(id INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0";
+    for (const FieldDef& f : fields) {
+        sql += ", " + sql::quote_identifier(f.name) + " ";
+        sql += column_affinity(f.kind);
+    }
+    sql += ");";
+    // Field names and kind names are identifiers and fixed words; as string literals
+    // they need only their single quotes doubled.
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::string literal = "'";
+        for (char c : fields[i].name) literal += c == '\'' ? std::string("''") : std::string(1, c);
+        literal += "'";
+        sql += "INSERT INTO fields(pos, name, kind) VALUES(" + std::to_string(i + 1) + ", " +
+               literal + ", '" + std::string(kind_name(fields[i].kind)) + "');";
+    }
+    for (std::string_view name : indexed_fields) {
+        sql += "CREATE INDEX " + sql::quote_identifier("records_" + std::string(name)) +
+               " ON records(" + sql::quote_identifier(name) + ");";
+    }
+    return sql;
+}
+
+bool read_field_list(sql::Database& db, std::vector<StoredField>& out) {
+    out.clear();
+    sql::Statement fields;
+    if (!fields.prepare(db, "SELECT pos, name, kind FROM fields ORDER BY pos")) return false;
+    for (;;) {
+        const auto step = fields.step();
+        if (step == sql::Statement::Step::Done) break;
+        if (step == sql::Statement::Step::Error) return false;
+        Kind kind;
+        if (fields.column_int64(0) != static_cast<int64_t>(out.size()) + 1 ||
+            fields.column_type(1) != SQLITE_TEXT || fields.column_type(2) != SQLITE_TEXT ||
+            !kind_from_name(fields.column_text(2), kind))
+            return false;
+        out.push_back({std::string(fields.column_text(1)), kind});
+    }
+
+    // Every field list entry must have its column, in the same order, with its
+    // kind's affinity, after the id and the deleted mark.
+    sql::Statement columns;
+    if (!columns.prepare(db, "SELECT name, type, pk FROM pragma_table_info('records')"))
+        return false;
+    size_t col = 0;
+    for (;; ++col) {
+        const auto step = columns.step();
+        if (step == sql::Statement::Step::Done) break;
+        if (step == sql::Statement::Step::Error || col >= out.size() + 2) return false;
+        const std::string_view name = columns.column_text(0);
+        const std::string_view type = columns.column_text(1);
+        const bool is_key = columns.column_int64(2) != 0;
+        bool ok;
+        if (col == 0) {
+            ok = name == "id" && same_name_ignoring_case(type, "INTEGER") && is_key;
+        } else if (col == 1) {
+            ok = name == "deleted" && !is_key;
+        } else {
+            const StoredField& f = out[col - 2];
+            ok = name == f.name && same_name_ignoring_case(type, column_affinity(f.kind)) && !is_key;
+        }
+        if (!ok) return false;
+    }
+    return col == out.size() + 2;
+}
+
+int field_index(const std::vector<StoredField>& fields, std::string_view name) {
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (same_name_ignoring_case(fields[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+bool configure_record_connection(sql::Database& db) {
+    if (!db.set_busy_timeout(kBusyTimeoutMs)) return false;
+    std::string mode;
+    return db.query_text("PRAGMA journal_mode=DELETE", mode) && mode == "delete" &&
+           db.execute("PRAGMA synchronous=EXTRA");
+}
+
+}  // namespace qinghe

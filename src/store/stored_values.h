@@ -1,0 +1,30 @@
+#pragma once
+// How values sit in a record file's columns: the storage class of each kind, the
+// stored date-time form, and reading a column back into a Value.
+#include <string>
+#include <string_view>
+
+#include "store/sqlite.h"
+#include "store/value.h"
+
+namespace qinghe {
+
+// Declared column type, which gives the column its affinity: INTEGER, REAL or TEXT.
+std::string_view column_affinity(Kind k);
+
+// "YYYY-MM-DD HH:MM:SS" with a four-digit year, limited to 0100-01-01 00:00:00 ..
+// 9999-12-31 23:59:59 so that every stored form has the same width and sorts by time.
+std::string stored_datetime_text(DateTime t);
+// Strict reading of that form (exactly 19 characters, a real calendar date).
+bool parse_stored_datetime(std::string_view text, DateTime& out);
+
+// Binds a value that already has the field's kind.
+bool bind_value(sql::Statement& st, int index, const Value& v);
+
+// The column as a value of the field's kind. NULL gives the kind's empty value; a
+// storage class the kind does not allow gives the kind of what is stored (Text,
+// Number or Int64), so that the caller's kind check fails on it.
+// `cell` may be null: the cursor is at the end, which reads as the empty value.
+Value stored_value(sqlite3_value* cell, Kind field_kind);
+
+}  // namespace qinghe

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Helpers for the end-to-end tests: a private Xvfb display, a data folder made by
+# qinghe-init, the program started in it, windows found by title, clicks and keys
+# as a person would give them. Everything started here is stopped on exit.
+#
+# Usage in a test:  source lib.sh; e2e_setup "$@"; ...
+set -euo pipefail
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds any single wait may take
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+e2e_log() { echo "e2e: $*" >&2; }
+
+_e2e_pids=()
+_e2e_cleanup() {
+  local pid
+  for pid in "${_e2e_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${_e2e_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ -n "${E2E_TMP:-}" ]; then rm -rf "$E2E_TMP"; fi
+}
+
+# e2e_setup PROGRAM INIT: checks the tools, makes a temporary folder, starts Xvfb.
+e2e_setup() {
+  [ $# -ge 2 ] || e2e_fail "usage: $0 PROGRAM QINGHE_INIT"
+  E2E_PROGRAM=$(realpath "$1")
+  E2E_INIT=$(realpath "$2")
+  [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $1"
+  [ -x "$E2E_INIT" ] || e2e_fail "no qinghe-init at $2"
+  local tool
+  for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/setup.sh installs it)"
+  done
+  # A sanitizer build reports what system libraries keep until exit unless told not to.
+  local here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}"
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/qinghe-e2e-XXXXXX")
+  trap _e2e_cleanup EXIT
+  e2e_start_xvfb
+}
+
+# Polls a command until it succeeds or E2E_TIMEOUT passes; false on timeout.
+e2e_poll() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+_e2e_display_ready() { [ -s "$E2E_TMP/display" ]; }
+
+# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never clash.
+e2e_start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset \
+    3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  _e2e_pids+=($!)
+  e2e_poll _e2e_display_ready || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  export QT_QPA_PLATFORM=xcb
+  e2e_log "Xvfb on $DISPLAY"
+}
+
+# e2e_make_data [qinghe-init options]: a fresh data folder; prints its path.
+e2e_make_data() {
+  local dir="$E2E_TMP/data"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "$E2E_INIT" "$dir" "$@" >"$E2E_TMP/init.log" 2>&1 || e2e_fail "qinghe-init failed: $(cat "$E2E_TMP/init.log")"
+  printf '%s\n' "$dir"
+}
+
+# e2e_start_program DIR: starts the program in DIR; sets E2E_PID.
+e2e_start_program() {
+  (cd "$1" && exec "$E2E_PROGRAM") >"$E2E_TMP/program.log" 2>&1 &
+  E2E_PID=$!
+  _e2e_pids+=("$E2E_PID")
+}
+
+_e2e_found=""
+_e2e_find_window() {
+  _e2e_found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+  [ -n "$_e2e_found" ]
+}
+
+# e2e_wait_window TITLE: waits for a visible window whose title is exactly TITLE;
+# prints its id.
+e2e_wait_window() {
+  e2e_poll _e2e_find_window "^$1\$" || e2e_fail "no window titled \"$1\" appeared"
+  printf '%s\n' "$_e2e_found"
+}
+
+_e2e_gone() { ! _e2e_find_window "^$1\$"; }
+
+# e2e_wait_gone TITLE: waits until no visible window has that title.
+e2e_wait_gone() {
+  e2e_poll _e2e_gone "$1" || e2e_fail "the window \"$1\" stayed"
+}
+
+# The number of visible windows of the program.
+e2e_window_count() { xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | wc -l || true; }
+
+_e2e_more_windows() { (($(e2e_window_count) > $1)); }
+
+# e2e_wait_more_windows N: waits until the program shows more than N windows.
+e2e_wait_more_windows() {
+  e2e_poll _e2e_more_windows "$1" || e2e_fail "no new window appeared (still $1)"
+}
+
+# e2e_click WINDOW X Y: a left click at client coordinates of the window.
+e2e_click() {
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}
+
+# e2e_type_and_return WINDOW TEXT: focuses the window, types TEXT, presses Return.
+e2e_type_and_return() {
+  xdotool windowfocus --sync "$1"
+  xdotool type --delay 20 -- "$2"
+  xdotool key Return
+}
+
+# e2e_key WINDOW KEY: focuses the window and presses the key.
+e2e_key() {
+  xdotool windowfocus --sync "$1"
+  xdotool key "$2"
+}
+
+_e2e_exited() { ! kill -0 "$E2E_PID" 2>/dev/null; }
+
+# e2e_expect_exit STATUS: waits for the program to end and checks its exit status.
+e2e_expect_exit() {
+  e2e_poll _e2e_exited || e2e_fail "the program did not end"
+  local status=0
+  wait "$E2E_PID" || status=$?
+  [ "$status" -eq "$1" ] || e2e_fail "exit status $status, expected $1; output: $(cat "$E2E_TMP/program.log")"
+}
+
+# The main window's layout: "关闭" and the toolbar buttons (all five shown), as
+# client coordinates of their centres.
+E2E_CLOSE_X=758
+E2E_CLOSE_Y=21
+E2E_TOOLBAR_Y=56
+# e2e_toolbar_x K: centre of the K-th button (0..4) when all five are shown:
+# each button follows a 3-pixel separator and is 71 pixels wide.
+e2e_toolbar_x() { echo $((3 + 74 * $1 + 35)); }

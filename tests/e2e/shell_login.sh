@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# With the login required, a wrong password is refused with an error box and asked
+# again; the right one lets the main window appear.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+
+data=$(e2e_make_data)
+sqlite3 "$data/设置.edb" "UPDATE records SET \"密码\"='open sesame', \"登陆\"=1" ||
+  e2e_fail "could not set the password"
+e2e_start_program "$data"
+
+prompt=$(e2e_wait_window "请输入登录密码")
+_e2e_find_window "^青禾班务通\$" && e2e_fail "the main window is shown before the login"
+e2e_type_and_return "$prompt" "open sesame "  # a trailing space makes it wrong
+
+box=$(e2e_wait_window "信息：")
+e2e_key "$box" Return
+e2e_wait_gone "信息："
+
+prompt=$(e2e_wait_window "请输入登录密码")
+e2e_type_and_return "$prompt" "open sesame"
+main=$(e2e_wait_window "青禾班务通")
+e2e_wait_gone "请输入登录密码"
+
+e2e_click "$main" "$E2E_CLOSE_X" "$E2E_CLOSE_Y"
+e2e_expect_exit 0
+echo "PASS"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Cancel at the login prompt ends the process, although the event loop has not
+# started yet; the main window never appears.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+
+data=$(e2e_make_data)
+sqlite3 "$data/设置.edb" "UPDATE records SET \"密码\"='secret', \"登陆\"=1" ||
+  e2e_fail "could not set the password"
+e2e_start_program "$data"
+
+prompt=$(e2e_wait_window "请输入登录密码")
+e2e_key "$prompt" Escape
+e2e_expect_exit 0
+_e2e_find_window "^青禾班务通\$" && e2e_fail "the main window appeared"
+echo "PASS"

@@ -1,0 +1,253 @@
+// The subject catalogue of the settings window and the pickers it refills.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "checkin/checkin_window.h"
+#include "query/query_window.h"
+#include "recharge/recharge_window.h"
+#include "settings/settings_window.h"
+#include "settings/subject_picker.h"
+#include "settings_fixture.h"
+
+namespace qinghe::testing {
+namespace {
+
+const QString kAdded = "学科添加成功！";
+const QString kDeleted = "学科删除成功！";
+const QString kNoSubjectFile = "没有找到学科数据库！";
+
+struct SubjectCatalogue : WindowTest {
+    void SetUp() override { data.create_all(); }
+
+    void add_subjects(std::initializer_list<const char*> names) {
+        for (const char* name : names) data.add("学科.edb", {Value::text(name)});
+    }
+    Rows subject_rows() { return data.rows("学科.edb"); }
+    SettingsWindow* open_settings() { return windows.open<SettingsWindow>(context); }
+
+    void add_via_window(SettingsWindow* window, const QString& name) {
+        type_text(window->编辑框学科, name);
+        click(window->按钮学科添加);
+    }
+};
+
+TEST_F(SubjectCatalogue, OpeningListsTheSubjectsUncheckedInFileOrder) {
+    add_subjects({"三年级数学", "一年级英语", "Art"});
+    SettingsWindow* window = open_settings();
+    EXPECT_EQ(item_texts(window->选择列表框学科), QStringList({"三年级数学", "一年级英语", "Art"}));
+    for (int row = 0; row < window->选择列表框学科->count(); ++row) {
+        const QListWidgetItem* item = window->选择列表框学科->item(row);
+        EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable);
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+    }
+}
+
+TEST_F(SubjectCatalogue, AddingRefillsTheOpenPickersInOrderWithNoSelection) {
+    add_subjects({"语文", "数学"});
+    auto* checkin = windows.open<CheckInWindow>(context);
+    auto* query = windows.open<QueryWindow>(context);
+    auto* recharge = windows.open<RechargeWindow>(context);
+    SettingsWindow* window = open_settings();
+
+    checkin->组合框学科->setCurrentIndex(1);
+    query->组合框学科查询->setCurrentIndex(0);
+    recharge->组合框学科->setCurrentIndex(1);
+    QStringList order;
+    for (auto [picker, name] : {std::pair{checkin->组合框学科, "checkin"}, {query->组合框学科查询, "query"},
+                                {recharge->组合框学科, "recharge"}}) {
+        QObject::connect(picker->model(), &QAbstractItemModel::rowsInserted, [&order, name = QString(name)] {
+            if (order.isEmpty() || order.back() != name) order << name;
+        });
+    }
+    dialogs.expect_information(kAdded);
+    add_via_window(window, "英语");
+
+    EXPECT_EQ(order, QStringList({"checkin", "query", "recharge"}));
+    const QStringList expected{"语文", "数学", "英语"};
+    for (QComboBox* picker : {checkin->组合框学科, query->组合框学科查询, recharge->组合框学科}) {
+        EXPECT_EQ(item_texts(picker), expected) << picker->objectName().toStdString();
+        EXPECT_EQ(picker->currentIndex(), -1) << picker->objectName().toStdString();
+        EXPECT_EQ(picker->currentText(), "") << picker->objectName().toStdString();
+    }
+    EXPECT_EQ(item_texts(window->选择列表框学科), expected);
+    EXPECT_EQ(window->编辑框学科->text(), "");
+    EXPECT_EQ(subject_rows(), (Rows{{"语文"}, {"数学"}, {"英语"}}));
+}
+
+TEST_F(SubjectCatalogue, PickersAreFilledWhenTheirWindowsAreCreated) {
+    add_subjects({"语文", "数学"});
+    auto* checkin = windows.open<CheckInWindow>(context);
+    auto* query = windows.open<QueryWindow>(context);
+    auto* recharge = windows.open<RechargeWindow>(context);
+
+    EXPECT_TRUE(checkin->组合框学科->isEditable());
+    EXPECT_FALSE(query->组合框学科查询->isEditable());
+    EXPECT_FALSE(recharge->组合框学科->isEditable());
+    for (QComboBox* picker : {checkin->组合框学科, query->组合框学科查询, recharge->组合框学科}) {
+        EXPECT_EQ(item_texts(picker), QStringList({"语文", "数学"}));
+        EXPECT_EQ(picker->currentIndex(), -1);
+        EXPECT_EQ(picker->currentText(), "");
+    }
+    EXPECT_EQ(checkin->pos(), QPoint(60, 122));
+}
+
+TEST_F(SubjectCatalogue, AFillWithoutTheFileShowsTheErrorAndLeavesThePickerEmpty) {
+    QComboBox picker;
+    picker.addItems({"旧学科"});
+    data.remove("学科.edb");
+    dialogs.expect_error(kNoSubjectFile);
+    fill_subject_picker(&picker, dialogs);
+    EXPECT_EQ(picker.count(), 0);
+    EXPECT_EQ(picker.currentIndex(), -1);
+}
+
+TEST_F(SubjectCatalogue, AddKeepsNamesExactlyAsTyped) {
+    add_subjects({"英语", "Math"});
+    struct Case {
+        QString typed;
+        bool added;
+    };
+    const Case cases[] = {
+        {"英语 ", true},   // trailing-space twin
+        {"math", true},    // other letter case
+        {"   ", true},     // spaces only are a name
+        {"英语", false},   // exact duplicate
+        {"英语 ", false},  // the twin is now there too
+    };
+    SettingsWindow* window = open_settings();
+    Rows expected = subject_rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.typed.toStdString() + "\"");
+        window->编辑框学科->clear();
+        if (c.added) {
+            dialogs.expect_information(kAdded);
+            expected.push_back({c.typed.toStdString()});
+        } else {
+            dialogs.expect_warning("请勿重复添加相同的学科！");
+        }
+        add_via_window(window, c.typed);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(subject_rows(), expected);
+        EXPECT_EQ(window->编辑框学科->text(), c.added ? QString() : c.typed);
+        EXPECT_EQ(window->选择列表框学科->count(), int(expected.size()));
+    }
+}
+
+TEST_F(SubjectCatalogue, AddingNothingIsRefused) {
+    SettingsWindow* window = open_settings();
+    dialogs.expect_warning("请添加学科项目！");
+    click(window->按钮学科添加);
+    EXPECT_TRUE(subject_rows().empty());
+}
+
+TEST_F(SubjectCatalogue, DeletingTwoCheckedSubjectsShowsOneSuccessBox) {
+    add_subjects({"语文", "数学", "英语", "数学"});
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 0, true);
+    set_checked(window->选择列表框学科, 3, true);
+
+    dialogs.expect_information(kDeleted);
+    click(window->按钮学科删除);
+
+    // Each checked item removes the first record with its text.
+    EXPECT_EQ(subject_rows(), (Rows{{"英语"}, {"数学"}}));
+    EXPECT_EQ(item_texts(window->选择列表框学科), QStringList({"英语", "数学"}));
+    EXPECT_TRUE(checked_texts(window->选择列表框学科).isEmpty());
+}
+
+TEST_F(SubjectCatalogue, DeletingASubjectLeavesRechargesAndCheckInsAlone) {
+    add_subjects({"语文", "数学"});
+    const DateTime when = make_datetime(2024, 2, 1, 10, 0, 0);
+    data.add("充值.edb", {Value::number(10001), Value::text("张三"), Value::text("男"), Value::datetime(when),
+                          Value::text("语文"), Value::number(10), Value::number(2)});
+    data.add("打卡.edb", {Value::number(10001), Value::text("张三"), Value::text("男"), Value::text("语文"),
+                          Value::datetime(when)});
+    const Rows recharges = data.rows("充值.edb");
+    const Rows checkins = data.rows("打卡.edb");
+    auto* checkin = windows.open<CheckInWindow>(context);
+    SettingsWindow* window = open_settings();
+
+    set_checked(window->选择列表框学科, 0, true);
+    dialogs.expect_information(kDeleted);
+    click(window->按钮学科删除);
+
+    EXPECT_EQ(subject_rows(), (Rows{{"数学"}}));
+    EXPECT_EQ(item_texts(checkin->组合框学科), QStringList({"数学"}));
+    EXPECT_EQ(data.rows("充值.edb"), recharges);
+    EXPECT_EQ(data.rows("打卡.edb"), checkins);
+}
+
+TEST_F(SubjectCatalogue, DeletingNothingCheckedIsRefused) {
+    add_subjects({"语文"});
+    SettingsWindow* window = open_settings();
+    dialogs.expect_warning("请选择要删除的学科！要选中前面的 勾 哦！");
+    click(window->按钮学科删除);
+    EXPECT_EQ(subject_rows(), (Rows{{"语文"}}));
+}
+
+TEST_F(SubjectCatalogue, WithoutTheFileAddAndDeleteSayItAndKeepTheInput) {
+    add_subjects({"语文", "数学"});
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 1, true);
+    type_text(window->编辑框学科, "英语");
+    data.remove("学科.edb");
+
+    dialogs.expect_error(kNoSubjectFile);
+    click(window->按钮学科添加);
+    EXPECT_EQ(window->编辑框学科->text(), "英语");
+
+    dialogs.expect_error(kNoSubjectFile);
+    click(window->按钮学科删除);
+    EXPECT_EQ(checked_texts(window->选择列表框学科), QStringList({"数学"}));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "学科.edb"));
+}
+
+TEST_F(SubjectCatalogue, AFailedAddSaysSoAndKeepsTheName) {
+    add_subjects({"语文"});
+    SettingsWindow* window = open_settings();
+    refuse_writes(data.path() / "学科.edb");
+
+    dialogs.expect_error("学科添加失败！");
+    add_via_window(window, "英语");
+
+    EXPECT_EQ(window->编辑框学科->text(), "英语");
+    EXPECT_EQ(subject_rows(), (Rows{{"语文"}}));
+    EXPECT_EQ(item_texts(window->选择列表框学科), QStringList({"语文"}));
+}
+
+TEST_F(SubjectCatalogue, AFailedDeleteSaysSoAndKeepsTheMarks) {
+    add_subjects({"语文", "数学", "英语"});
+    auto* recharge = windows.open<RechargeWindow>(context);
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 0, true);
+    set_checked(window->选择列表框学科, 2, true);
+    refuse_writes(data.path() / "学科.edb");
+    recharge->组合框学科->setCurrentIndex(1);
+
+    dialogs.expect_error("学科删除失败！");
+    click(window->按钮学科删除);
+
+    EXPECT_EQ(subject_rows(), (Rows{{"语文"}, {"数学"}, {"英语"}}));
+    EXPECT_EQ(item_texts(window->选择列表框学科), QStringList({"语文", "数学", "英语"}));
+    EXPECT_EQ(checked_texts(window->选择列表框学科), QStringList({"语文", "英语"}));
+    EXPECT_EQ(recharge->组合框学科->currentIndex(), -1);  // reloaded with the catalogue
+}
+
+TEST_F(SubjectCatalogue, ReloadWithoutTheFileLeavesTheOtherPickersAlone) {
+    add_subjects({"语文"});
+    auto* query = windows.open<QueryWindow>(context);
+    query->组合框学科查询->setCurrentIndex(0);
+    data.remove("学科.edb");
+
+    dialogs.expect_error(kNoSubjectFile);
+    SettingsWindow* window = open_settings();
+
+    EXPECT_EQ(window->选择列表框学科->count(), 0);
+    EXPECT_EQ(item_texts(query->组合框学科查询), QStringList({"语文"}));
+    EXPECT_EQ(query->组合框学科查询->currentIndex(), 0);
+}
+
+}  // namespace
+}  // namespace qinghe::testing

@@ -1,0 +1,389 @@
+// The RecordStore contract: open files and the current file, the cursor, reading,
+// adding and changing records, searching, and the behaviour with no current file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record_test_support.h"
+#include "store/layouts.h"
+#include "store/record_file.h"
+#include "store/record_store.h"
+
+namespace qinghe {
+namespace {
+
+using testing_support::raw_query;
+
+class RecordStoreTest : public testing_support::RecordFolderTest {
+protected:
+    // A 学生.edb holding students 10001.. with the given names, opened in `store`.
+    void open_students(const std::vector<std::string>& names) {
+        ASSERT_TRUE(create_record_file("学生.edb", StudentRecord));
+        ASSERT_TRUE(store.open_file("学生"));
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(store.add_record({Value::integer(10001 + static_cast<int>(i)),
+                                          Value::text(names[i]), Value::boolean(i % 2 == 0)}));
+        store.go_first();
+    }
+
+    // Names from the cursor to the end, leaving the cursor at the end.
+    std::vector<std::string> names_from_cursor() {
+        std::vector<std::string> names;
+        for (int guard = 0; guard < 1000; ++guard) {
+            const std::string name = store.read_text("姓名");
+            if (!store.skip()) break;
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    std::vector<std::string> all_names() {
+        store.go_first();
+        return names_from_cursor();
+    }
+
+    RecordStore store;
+};
+
+TEST(RecordFileName, CompletionWithEdb) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"打卡", "打卡.edb"},         {"打卡.edb", "打卡.edb"},   {"打卡.", "打卡.edb"},
+        {"data.v2/打卡", "data.v2/打卡.edb"}, {"./学生", "./学生.edb"}, {"a.b", "a.b"},
+        {"notes.txt", "notes.txt"},   {"dir/x.", "dir/x.edb"},
+    };
+    for (const auto& [name, completed] : cases) EXPECT_EQ(complete_record_file_name(name), completed);
+}
+
+TEST_F(RecordStoreTest, OneFileIsNeverOpenTwiceUnderAnyName) {
+    open_students({"甲", "乙"});
+    ASSERT_TRUE(store.skip());
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_symlink(folder_ / "学生.edb", "link.edb");
+    std::filesystem::create_hard_link("学生.edb", "hard.edb");
+    const std::string again[] = {"学生",      "学生.edb", "./学生", "sub/../学生.edb",
+                                 (folder_ / "学生").string(), "link", "hard"};
+    for (const std::string& name : again) {
+        EXPECT_FALSE(store.open_file(name)) << name;
+        // The first file stays current with its cursor on the second record.
+        EXPECT_EQ(store.read_text("姓名"), "乙") << name;
+    }
+}
+
+TEST_F(RecordStoreTest, TheLastOpenedFileIsCurrentAndClosingLeavesNoneCurrent) {
+    ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+    open_students({"甲"});
+    ASSERT_TRUE(store.open_file("学科"));
+    ASSERT_TRUE(store.add_record({Value::text("数学")}));
+    EXPECT_EQ(store.record_count(), 1);
+    EXPECT_EQ(store.read_text("学科"), "数学");
+
+    store.close_file();
+    EXPECT_FALSE(store.has_current_file());
+    EXPECT_EQ(store.record_count(), 0);
+    EXPECT_FALSE(store.add_record({Value::text("x")}));
+    // 学生.edb is still open, so it cannot be opened a second time.
+    EXPECT_FALSE(store.open_file("学生"));
+    EXPECT_TRUE(store.open_file("学科"));
+    EXPECT_EQ(store.record_count(), 1);
+    EXPECT_EQ(raw_query("学生.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"1"});
+}
+
+TEST_F(RecordStoreTest, WithNoCurrentFileOperationsFailQuietly) {
+    EXPECT_EQ(store.record_count(), 0);
+    store.go_first();
+    store.close_file();
+    EXPECT_FALSE(store.skip());
+    EXPECT_FALSE(store.add_record({Value::text("x")}));
+    EXPECT_FALSE(store.modify_record({Value::text("x")}));
+    EXPECT_FALSE(store.delete_record());
+    EXPECT_FALSE(store.purge_deleted());
+    EXPECT_FALSE(store.clear_records());
+    EXPECT_FALSE(store.find_record([] { return true; }));
+    EXPECT_FALSE(store.find_next({}));
+    EXPECT_FALSE(store.has_current_file());
+}
+
+TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
+    open_students({"甲", "乙"});
+    store.close_file();
+    ASSERT_TRUE(store.open_file("学生.edb"));
+    EXPECT_EQ(store.read_number("学号"), 10001);
+    EXPECT_EQ(store.read_text("姓名"), "甲");
+    EXPECT_EQ(store.read_text("姓名"), "甲");  // reading does not move the cursor
+    store.close_file();
+
+    ASSERT_TRUE(create_record_file("设置.edb", SettingsRecord));
+    ASSERT_TRUE(store.open_file("设置"));
+    EXPECT_EQ(store.record_count(), 0);
+    EXPECT_FALSE(store.read_bool("打卡"));
+    EXPECT_EQ(store.read_text("密码"), "");
+    EXPECT_FALSE(store.skip());
+    EXPECT_FALSE(store.modify_record({Value::boolean(true)}));
+    EXPECT_FALSE(store.delete_record());
+    EXPECT_FALSE(store.find_record([] { return true; }));
+    EXPECT_EQ(raw_query("设置.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
+}
+
+TEST_F(RecordStoreTest, SkipReachesTheEndOnceAndTheEndReadsEmptyValues) {
+    ASSERT_TRUE(create_record_file("充值.edb", RechargeRecord));
+    ASSERT_TRUE(store.open_file("充值"));
+    ASSERT_TRUE(store.add_record({Value::number(10001), Value::text("甲"), Value::text("男"),
+                                  Value::datetime(make_datetime(2024, 3, 1, 8)), Value::text("数学"),
+                                  Value::number(10), Value::number(2)}));
+    store.go_first();
+    EXPECT_TRUE(store.skip());   // last record -> end
+    EXPECT_FALSE(store.skip());  // end stays end
+    EXPECT_FALSE(store.skip());
+    EXPECT_EQ(store.read_field("学号"), Value::number(0));
+    EXPECT_EQ(store.read_field("姓名"), Value::text(""));
+    EXPECT_EQ(store.read_field("时间"), Value::datetime(make_datetime(1899, 12, 30)));
+    EXPECT_FALSE(store.modify_record({Value::number(1)}));
+    store.go_first();
+    EXPECT_EQ(store.read_number("课时"), 10);
+}
+
+TEST_F(RecordStoreTest, FieldNamesIgnoreLetterCase) {
+    const FieldDef fields[] = {{"Name", Kind::Text}, {"NAME2", Kind::Int32}};
+    ASSERT_TRUE(create_record_file("mixed.edb", fields));
+    ASSERT_TRUE(store.open_file("mixed"));
+    ASSERT_TRUE(store.add_record({Value::text("x"), Value::integer(3)}));
+    EXPECT_EQ(store.read_text("name"), "x");
+    EXPECT_EQ(store.read_text("NAME"), "x");
+    EXPECT_EQ(store.read_number("name2"), 3);
+}
+
+TEST_F(RecordStoreTest, FindRecordSearchesForwardAndRestoresTheCursorWhenNothingMatches) {
+    open_students({"r1", "r2", "r3", "r4", "r5"});
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.skip());  // on record 3
+    std::vector<std::string> seen;
+    EXPECT_FALSE(store.find_record([&] {
+        seen.push_back(store.read_text("姓名"));
+        return false;
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"r3", "r4", "r5"}));
+    EXPECT_EQ(store.read_text("姓名"), "r3");
+    ASSERT_TRUE(store.skip());
+    EXPECT_EQ(store.read_text("姓名"), "r4");
+
+    // A match leaves the cursor on it; the same search there finds it again.
+    store.go_first();
+    const auto is_r4 = [&] { return store.read_text("姓名") == "r4"; };
+    ASSERT_TRUE(store.find_record(is_r4));
+    EXPECT_EQ(store.read_text("姓名"), "r4");
+    ASSERT_TRUE(store.find_record(is_r4));
+    EXPECT_EQ(store.read_text("姓名"), "r4");
+    ASSERT_TRUE(store.skip());
+    EXPECT_FALSE(store.find_record(is_r4));
+    EXPECT_EQ(store.read_text("姓名"), "r5");
+
+    // At the end nothing is examined.
+    ASSERT_TRUE(store.skip());
+    int calls = 0;
+    EXPECT_FALSE(store.find_record([&] { return ++calls > 0; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(store.skip());
+}
+
+TEST_F(RecordStoreTest, TheRepeatedSearchPatternVisitsEveryMatchOnce) {
+    open_students({"张三", "李四", "张三丰", "王五", "张三"});
+    std::vector<int> hits;
+    store.go_first();
+    const int64_t n = store.record_count();
+    for (int64_t i = 0; i < n; ++i) {
+        if (store.find_record([&] { return store.read_text("姓名").starts_with("张三"); }))
+            hits.push_back(static_cast<int>(store.read_number("学号")));
+        store.skip();
+    }
+    EXPECT_EQ(hits, (std::vector<int>{10001, 10003, 10005}));
+}
+
+TEST_F(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
+    open_students({"甲", "乙"});
+    EXPECT_FALSE(store.find_record([&] {
+        store.close_file();
+        return false;
+    }));
+    EXPECT_FALSE(store.has_current_file());
+}
+
+TEST_F(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
+    ASSERT_TRUE(create_record_file("充值.edb", RechargeRecord));
+    ASSERT_TRUE(store.open_file("充值"));
+    const DateTime t = make_datetime(2024, 3, 1, 8, 30, 5);
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+    };
+    const Case refused[] = {
+        {"a text for a number", {Value::text("10001"), Value::text("甲")}},
+        {"a number for a text", {Value::number(10001), Value::number(1)}},
+        {"a boolean for a text", {Value::number(10001), Value::text("甲"), Value::boolean(true)}},
+        {"a text for a date-time", {Value::number(1), Value::text("甲"), Value::text("男"), Value::text("2024-03-01")}},
+        {"the last value wrong",
+         {Value::number(1), Value::text("甲"), Value::text("男"), Value::datetime(t), Value::text("数学"),
+          Value::number(1), Value::boolean(false)}},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(store.add_record(c.values)) << c.what;
+    EXPECT_EQ(store.record_count(), 0);
+    EXPECT_EQ(raw_query("充值.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
+
+    // Six values for seven fields, an int for a number field, and extra values ignored.
+    ASSERT_TRUE(store.add_record({Value::integer(10001), Value::text("甲"), Value::text("男"),
+                                  Value::datetime(t), Value::text("数学"), Value::float32(2.5f)}));
+    EXPECT_EQ(store.read_field("学号"), Value::number(10001));
+    EXPECT_EQ(store.read_field("课时"), Value::number(2.5));
+    EXPECT_EQ(store.read_field("已用"), Value::number(0));
+    EXPECT_EQ(store.read_field("时间"), Value::datetime(t));
+    ASSERT_TRUE(store.add_record({Value::number(10002), Value::text("乙"), Value::text("女"),
+                                  Value::datetime(t), Value::text("英语"), Value::number(1),
+                                  Value::number(0), Value::text("ignored"), Value::boolean(true)}));
+    EXPECT_EQ(store.read_text("姓名"), "乙");  // the cursor is on the new record
+    EXPECT_EQ(store.record_count(), 2);
+    EXPECT_EQ(raw_query("充值.edb", "SELECT typeof(\"学号\") || ' ' || \"学号\" || ' ' || \"时间\" FROM records"),
+              (std::vector<std::string>{"real 10001.0 2024-03-01 08:30:05",
+                                        "real 10002.0 2024-03-01 08:30:05"}));
+}
+
+TEST_F(RecordStoreTest, WholeFieldsTruncateAndClampNumbers) {
+    const FieldDef fields[] = {{"i8", Kind::Int8}, {"i32", Kind::Int32}, {"i64", Kind::Int64},
+                               {"f", Kind::Float32}};
+    ASSERT_TRUE(create_record_file("w.edb", fields));
+    ASSERT_TRUE(store.open_file("w"));
+    ASSERT_TRUE(store.add_record({Value::number(-2.9), Value::number(1e12), Value::number(2.9),
+                                  Value::number(0.1)}));
+    EXPECT_EQ(store.read_field("i8"), Value::whole(Kind::Int8, -2));
+    EXPECT_EQ(store.read_field("i32"), Value::whole(Kind::Int32, INT32_MAX));
+    EXPECT_EQ(store.read_field("i64"), Value::whole(Kind::Int64, 2));
+    EXPECT_EQ(store.read_field("f"), Value::float32(0.1f));
+}
+
+TEST_F(RecordStoreTest, StudentNumbersOfAnyNumericWidthReadAsNumbers) {
+    for (const Kind width : {Kind::Int64, Kind::Float32, Kind::Int16, Kind::Number}) {
+        SCOPED_TRACE(std::string(kind_name(width)));
+        const FieldDef fields[] = {{"学号", width}, {"姓名", Kind::Text}};
+        const std::string name = "学生" + std::string(kind_name(width));
+        ASSERT_TRUE(create_record_file(name + ".edb", fields));
+        RecordStore s;
+        ASSERT_TRUE(s.open_file(name));
+        ASSERT_TRUE(s.add_record({Value::integer(10001), Value::text("甲")}));
+        s.close_file();
+        ASSERT_TRUE(s.open_file(name));
+        EXPECT_EQ(s.read_field("学号").kind(), width);
+        EXPECT_EQ(s.read_number("学号"), 10001.0);
+        EXPECT_EQ(s.read_display("学号"), "10001");
+    }
+}
+
+TEST_F(RecordStoreTest, ModifyOverwritesOnlyTheGivenFieldsAndTestsThemAllFirst) {
+    open_students({"甲", "乙", "丙"});
+    ASSERT_TRUE(store.skip());
+    EXPECT_FALSE(store.modify_record({std::nullopt, Value::text("改"), Value::text("not a boolean")}));
+    EXPECT_EQ(store.read_text("姓名"), "乙");
+
+    ASSERT_TRUE(store.modify_record({std::nullopt, Value::text("改"), std::nullopt, Value::text("一中")}));
+    EXPECT_EQ(store.read_text("姓名"), "改");  // the cursor stays
+    EXPECT_EQ(store.read_number("学号"), 10002);
+    EXPECT_FALSE(store.read_bool("性别"));
+    EXPECT_EQ(store.read_text("学校"), "一中");
+    // A number for the int32 field is converted; values beyond the fields are ignored.
+    ASSERT_TRUE(store.modify_record({Value::number(20002.7), std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, Value::text("extra")}));
+    EXPECT_EQ(store.read_field("学号"), Value::integer(20002));
+    EXPECT_EQ(all_names(), (std::vector<std::string>{"甲", "改", "丙"}));
+}
+
+TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsKeepsOrderAndGoesToTheFirst) {
+    open_students({"r1", "r2", "r3"});
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.delete_record());
+    EXPECT_EQ(store.read_text("姓名"), "r2");  // marked, still there, cursor stays
+    EXPECT_EQ(store.record_count(), 3);
+    EXPECT_TRUE(store.find_record([&] { return store.read_text("姓名") == "r2"; }));
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.purge_deleted());
+    EXPECT_EQ(store.record_count(), 2);
+    EXPECT_EQ(store.read_text("姓名"), "r1");
+    ASSERT_TRUE(store.skip());
+    EXPECT_EQ(store.read_text("姓名"), "r3");
+
+    // Several marks at once; an append after the purge still goes last.
+    ASSERT_TRUE(store.add_record({Value::integer(4), Value::text("r4")}));
+    ASSERT_TRUE(store.add_record({Value::integer(5), Value::text("r5")}));
+    store.go_first();  // r1 r3 r4 r5
+    ASSERT_TRUE(store.delete_record());
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.delete_record());
+    ASSERT_TRUE(store.purge_deleted());
+    EXPECT_EQ(store.read_text("姓名"), "r3");
+    ASSERT_TRUE(store.add_record({Value::integer(6), Value::text("r6")}));
+    EXPECT_EQ(all_names(), (std::vector<std::string>{"r3", "r5", "r6"}));
+    EXPECT_EQ(store.record_count(), 3);
+}
+
+TEST_F(RecordStoreTest, ClearEmptiesTheFileAndTheNextAddIsTheFirstRecord) {
+    open_students({"r1", "r2", "r3"});
+    ASSERT_TRUE(store.skip());
+    ASSERT_TRUE(store.clear_records());
+    EXPECT_EQ(store.record_count(), 0);
+    EXPECT_FALSE(store.skip());
+    EXPECT_EQ(store.read_text("姓名"), "");
+    ASSERT_TRUE(store.add_record({Value::integer(1), Value::text("new")}));
+    EXPECT_EQ(store.record_count(), 1);
+    EXPECT_EQ(all_names(), std::vector<std::string>{"new"});
+    EXPECT_EQ(raw_query("学生.edb", "SELECT id FROM records"), std::vector<std::string>{"1"});
+}
+
+TEST_F(RecordStoreTest, EveryChangeIsInTheFileWhenTheOperationReturns) {
+    open_students({"甲", "乙"});
+    const auto names_on_disk = [] {
+        return raw_query("学生.edb", "SELECT \"姓名\" || ':' || deleted FROM records ORDER BY id");
+    };
+    ASSERT_TRUE(store.add_record({Value::integer(3), Value::text("丙")}));
+    EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0", "丙:0"}));
+    ASSERT_TRUE(store.modify_record({std::nullopt, Value::text("丁")}));
+    EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0", "丁:0"}));
+    ASSERT_TRUE(store.delete_record());
+    EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0", "丁:1"}));
+    ASSERT_TRUE(store.purge_deleted());
+    EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0"}));
+    // No journal or other file is left beside the record file.
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"学生.edb"});
+}
+
+TEST_F(RecordStoreTest, DateTimesAreStoredWithinTheirRangeAndReadClamped) {
+    const FieldDef fields[] = {{"t", Kind::DateTime}};
+    ASSERT_TRUE(create_record_file("t.edb", fields));
+    ASSERT_TRUE(store.open_file("t"));
+    struct Case {
+        DateTime written;
+        const char* stored;
+        DateTime read;
+    };
+    const Case cases[] = {
+        {make_datetime(2020, 2, 29, 23, 59, 59), "2020-02-29 23:59:59", make_datetime(2020, 2, 29, 23, 59, 59)},
+        {make_datetime(1899, 12, 30), "1899-12-30 00:00:00", make_datetime(1899, 12, 30)},
+        {make_datetime(50, 6, 1, 12), "0100-01-01 00:00:00", make_datetime(100, 1, 1)},
+        {make_datetime(100, 1, 1, 0, 0, 1), "0100-01-01 00:00:01", make_datetime(100, 1, 1, 0, 0, 1)},
+        {make_datetime(9999, 12, 31, 12), "9999-12-31 12:00:00", make_datetime(9999, 12, 31)},
+        {make_datetime(12000, 1, 1), "9999-12-31 23:59:59", make_datetime(9999, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.add_record({Value::datetime(c.written)}));
+        EXPECT_EQ(store.read_datetime("t"), c.read) << c.stored;
+        EXPECT_EQ(raw_query("t.edb", "SELECT t FROM records ORDER BY id DESC LIMIT 1"),
+                  std::vector<std::string>{c.stored});
+    }
+}
+
+TEST_F(RecordStoreTest, TextsKeepEveryByte) {
+    open_students({"张三", "", " 李 四 ", "O'Brien \"Bob\"", "表\t格\n"});
+    EXPECT_EQ(all_names(), (std::vector<std::string>{"张三", "", " 李 四 ", "O'Brien \"Bob\"", "表\t格\n"}));
+}
+
+}  // namespace
+}  // namespace qinghe

@@ -1,0 +1,136 @@
+#include "sample_data/school_writer.h"
+
+#include <functional>
+
+#include "sample_data/data_folder_setup.h"
+#include "store/layouts.h"
+#include "store/record_store.h"
+#include "store/sqlite.h"
+#include "store/stored_values.h"
+
+namespace qinghe::sample {
+namespace {
+
+// Calls `emit` with the values of each record of the file, in file order.
+using RecordSource = std::function<bool(const std::function<bool(const std::vector<Value>&)>& emit)>;
+
+struct FileContents {
+    const RecordLayout& layout;
+    RecordSource records;
+};
+
+std::vector<FileContents> contents_of(const School& school) {
+    return {
+        {SubjectRecord,
+         [&](const auto& emit) {
+             for (int i = 0; i < static_cast<int>(school.subjects.size()); ++i)
+                 if (!emit(subject_values(school, i))) return false;
+             return true;
+         }},
+        {StudentRecord,
+         [&](const auto& emit) {
+             for (const Student& s : school.students)
+                 if (!emit(student_values(s))) return false;
+             return true;
+         }},
+        {RechargeRecord,
+         [&](const auto& emit) {
+             for (const Recharge& r : school.recharges)
+                 if (!emit(recharge_values(school, r))) return false;
+             return true;
+         }},
+        {CheckInRecord,
+         [&](const auto& emit) {
+             for (const CheckIn& c : school.check_ins)
+                 if (!emit(check_in_values(school, c))) return false;
+             return true;
+         }},
+    };
+}
+
+bool insert_all(const std::filesystem::path& path, const FileContents& file) {
+    sql::Database db;
+    if (!db.open(path.string(), SQLITE_OPEN_READWRITE)) return false;
+    // A big page cache keeps the indexes in memory while a million rows go in.
+    if (!db.execute("PRAGMA cache_size=-262144; PRAGMA synchronous=EXTRA; BEGIN IMMEDIATE")) return false;
+    std::string columns, parameters;
+    for (const FieldDef& field : file.layout.fields) {
+        columns += (columns.empty() ? "" : ", ") + sql::quote_identifier(field.name);
+        parameters += parameters.empty() ? "?" : ", ?";
+    }
+    sql::Statement insert;
+    if (!insert.prepare(db, "INSERT INTO records (" + columns + ") VALUES (" + parameters + ")")) return false;
+    const bool inserted = file.records([&](const std::vector<Value>& values) {
+        for (std::size_t i = 0; i < file.layout.fields.size(); ++i) {
+            const Kind kind = file.layout.fields[i].kind;
+            const Value& v = values[i];
+            if (!bind_value(insert, static_cast<int>(i) + 1, v.kind() == kind ? v : v.converted_to(kind)))
+                return false;
+        }
+        const bool done = insert.step() == sql::Statement::Step::Done;
+        insert.reset();
+        return done;
+    });
+    insert.finalize();
+    // Without the commit the transaction is rolled back when the connection closes.
+    return inserted && db.execute("COMMIT");
+}
+
+}  // namespace
+
+std::vector<Value> subject_values(const School& school, int subject) {
+    return {Value::text(school.subjects[static_cast<std::size_t>(subject)])};
+}
+
+std::vector<Value> student_values(const Student& s) {
+    return {Value::integer(s.number), Value::text(s.name),   Value::boolean(s.male),
+            Value::text(s.school),    Value::text(s.phone), Value::text(s.remark)};
+}
+
+std::vector<Value> recharge_values(const School& school, const Recharge& r) {
+    const Student& s = school.students[static_cast<std::size_t>(r.student)];
+    return {Value::number(s.number),
+            Value::text(s.name),
+            Value::text(sex_text(s.male)),
+            Value::datetime(r.time),
+            Value::text(school.subjects[static_cast<std::size_t>(r.subject)]),
+            Value::number(r.hours),
+            Value::number(r.used)};
+}
+
+std::vector<Value> check_in_values(const School& school, const CheckIn& c) {
+    const Student& s = school.students[static_cast<std::size_t>(c.student)];
+    return {Value::number(s.number), Value::text(s.name), Value::text(sex_text(s.male)),
+            Value::text(school.subjects[static_cast<std::size_t>(c.subject)]), Value::datetime(c.time)};
+}
+
+bool write_school_with_store(const std::filesystem::path& folder, const School& school, std::string& error) {
+    for (const FileContents& file : contents_of(school)) {
+        const auto path = record_file_path(folder, file.layout);
+        RecordStore store;
+        if (!store.open_file(path.string())) {
+            error = "无法打开 " + path.string();
+            return false;
+        }
+        const bool written = file.records([&](const std::vector<Value>& values) { return store.add_record(values); });
+        store.close_file();
+        if (!written) {
+            error = "无法写入 " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool write_school_in_bulk(const std::filesystem::path& folder, const School& school, std::string& error) {
+    for (const FileContents& file : contents_of(school)) {
+        const auto path = record_file_path(folder, file.layout);
+        if (!insert_all(path, file)) {
+            error = "无法写入 " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qinghe::sample
