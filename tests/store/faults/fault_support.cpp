@@ -1,17 +1,15 @@
 #include "fault_support.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <linux/magic.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/vfs.h>
 
 #include <fstream>
 #include <iterator>
 
-
 namespace qinghe::faults {
-
 namespace {
 
 bool is_tmpfs(const char* path) {

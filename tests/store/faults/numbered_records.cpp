@@ -6,7 +6,6 @@
 #include "store/stored_values.h"
 
 namespace qinghe::faults {
-
 namespace {
 
 std::string name_of(int n) { return "学生" + std::to_string(n) + "号"; }
@@ -41,9 +40,10 @@ bool create_numbered_file(const std::string& path, int count) {
 
 int read_numbered_record(RecordStore& store) {
     const Value number = store.read_field("学号");
-    if (number.kind() != Kind::Number) return -1;
-    const int n = static_cast<int>(number.as_real());
-    if (number.as_real() != n) return -1;
+    const double d = number.as_real();
+    if (number.kind() != Kind::Number || !(d >= 0 && d <= 1e9)) return -1;
+    const int n = static_cast<int>(d);
+    if (d != n) return -1;
     const std::vector<Value> expected = numbered_record(n);
     const char* names[] = {"学号", "姓名", "性别", "学科", "打卡"};
     for (size_t i = 0; i < expected.size(); ++i)

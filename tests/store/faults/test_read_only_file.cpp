@@ -42,7 +42,9 @@ bool make_read_only(const std::filesystem::path& folder, const std::string& file
     }
     const std::string chattr = "chattr +i '" + file + "' 2>/dev/null";
     if (std::system(chattr.c_str()) == 0) {
-        undo = [=] { std::system(("chattr -i '" + file + "'").c_str()); };
+        undo = [=] {
+            if (std::system(("chattr -i '" + file + "'").c_str()) != 0) ADD_FAILURE() << "chattr -i failed";
+        };
         how = "immutable attribute";
         return true;
     }
