@@ -10,8 +10,8 @@ packages=(
   libsqlite3-dev sqlite3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the windows and their end-to-end tests
-  fonts-wqy-microhei xvfb xauth xdotool x11-utils imagemagick
+  # the windows and their end-to-end tests; a decimal-comma locale for the number tests
+  fonts-wqy-microhei xvfb xauth xdotool x11-utils imagemagick locales
 )
 
 missing=()

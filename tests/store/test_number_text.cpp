@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -187,8 +189,19 @@ TEST(NumberText, DoesNotFollowTheProcessLocale) {
         }
     }
     if (!found) {
+        // None installed system-wide: compile one for this process, as a machine
+        // with a German desktop would have it.
+        const std::string dir = ::testing::TempDir() + "qinghe-locale";
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        std::filesystem::create_directories(dir);
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", dir.c_str(), 1);
+            if (std::setlocale(LC_ALL, "de_DE.UTF-8")) found = "de_DE.UTF-8 (compiled)";
+        }
+    }
+    if (!found) {
         std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef could not make one";
     }
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 2.5);
