@@ -42,7 +42,11 @@ public:
 private:
     std::string add(FilterSql::Param p) {
         out_.params.push_back(std::move(p));
-        return "?" + std::to_string(next_++);
+        // Appended rather than "?" + to_string(...), which gcc 12 misreads as an
+        // overlapping copy (-Wrestrict) once inlined.
+        std::string name = "?";
+        name += std::to_string(next_++);
+        return name;
     }
     FilterSql& out_;
     int next_;

@@ -27,13 +27,36 @@ using Step = sql::Statement::Step;
 
 }  // namespace
 
-bool Scan::seek(int64_t from) {
-    if (running != nullptr) running->reset();
-    has_row = false;
+void Scan::set_query(std::string select_sql, FilterSql where) {
+    stop();
+    from_start.finalize();
+    from_id.finalize();
+    select = std::move(select_sql);
+    condition = std::move(where);
+}
+
+bool Scan::prepare(const sql::Database& db, sql::Statement& st, bool from_id_on) {
     // From the start the query carries no id bound, so SQLite plans it exactly as the
     // plain query (an index for a narrow condition, the table for a wide one).
-    running = from == INT64_MIN ? &from_start : &from_id;
-    return running == &from_start || running->bind_int64(1, from);
+    std::string sql = select;
+    if (from_id_on) sql += " WHERE id >= ?1" + condition.where;
+    else if (!condition.where.empty()) sql += " WHERE 1" + condition.where;
+    sql += " ORDER BY id";
+    if (st.prepare(db, sql) && bind_filter_params(st, condition, kFirstFilterParam))
+        return true;
+    st.finalize();
+    return false;
+}
+
+bool Scan::seek(const sql::Database& db, int64_t from) {
+    if (running != nullptr) running->reset();
+    running = nullptr;
+    has_row = false;
+    const bool at_start = from == INT64_MIN;
+    sql::Statement& st = at_start ? from_start : from_id;
+    if (!st.is_prepared() && !prepare(db, st, !at_start)) return false;
+    running = &st;
+    return at_start || st.bind_int64(1, from);
 }
 
 Step Scan::next() {
@@ -56,15 +79,19 @@ bool OpenRecordFile::open(const std::string& full_path, bool recheck_header) {
     path_ = full_path;
     if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return false;
     if (!db_.set_busy_timeout(kBusyTimeoutMs)) return false;
-    // Reading the field list is the first read; it also rolls back a hot journal.
-    if (!read_field_list(db_, fields_)) return false;
+    // The schema and the field list are read under one shared lock instead of one
+    // each. "PRAGMA schema_version" takes the lock without loading the schema first;
+    // being the first read, it also rolls back a hot journal.
+    if (!db_.execute("BEGIN;PRAGMA schema_version")) return false;
+    const bool listed = read_field_list(db_, fields_);
+    if (!db_.execute("COMMIT") || !listed) return false;
     for (const StoredField& f : fields_) keys_.push_back(key_of(f.name));
     if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) return false;
     if (!configure_record_connection(db_) || !register_filter_functions(db_)) return false;
     remove_stale_journal();
-    const std::string select = "SELECT " + column_list(fields_) + " FROM records";
-    return all_.from_start.prepare(db_, select + " ORDER BY id") &&
-           all_.from_id.prepare(db_, select + " WHERE id >= ?1 ORDER BY id");
+    select_ = "SELECT " + column_list(fields_) + " FROM records";
+    all_.set_query(select_, {});
+    return true;
 }
 
 OpenRecordFile::NameKey OpenRecordFile::key_of(std::string_view name) {
@@ -115,7 +142,7 @@ bool OpenRecordFile::resolve() {
     if (!(all_.has_row && all_.row_id == lower_)) {
         // Moving on from the row just read is one step; anything else seeks.
         const bool next_row = all_.has_row && lower_ != INT64_MIN && all_.row_id == lower_ - 1;
-        if (!next_row && !all_.seek(lower_)) return false;
+        if (!next_row && !all_.seek(db_, lower_)) return false;
         const Step step = all_.next();
         if (step == Step::Error) return false;
         if (step == Step::Done) {
@@ -187,27 +214,19 @@ int64_t OpenRecordFile::record_count() {
     return *count_;
 }
 
-bool OpenRecordFile::prepare_filter(const Filter& filter) {
-    const FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
+void OpenRecordFile::prepare_filter(const Filter& filter) {
+    FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
     if (source_ == &matching_) {
         resolved_ = false;
         source_ = nullptr;
     }
-    matching_.stop();
-    filter_ready_ = false;
-    const std::string select = "SELECT " + column_list(fields_) + " FROM records WHERE ";
-    if (!matching_.from_start.prepare(db_, select + "1" + q.where + " ORDER BY id") ||
-        !matching_.from_id.prepare(db_, select + "id >= ?1" + q.where + " ORDER BY id") ||
-        !bind_filter_params(matching_.from_start, q, kFirstFilterParam) ||
-        !bind_filter_params(matching_.from_id, q, kFirstFilterParam))
-        return false;
+    matching_.set_query(select_, std::move(q));
     filter_ = filter;
     filter_ready_ = true;
-    return true;
 }
 
 bool OpenRecordFile::find_next(const Filter& filter) {
-    if ((!filter_ready_ || !same_filter(filter, filter_)) && !prepare_filter(filter)) return false;
+    if (!filter_ready_ || !same_filter(filter, filter_)) prepare_filter(filter);
     if (resolved_ && at_end_) return false;
     const int64_t from = lower_;
     Scan& s = matching_;
@@ -218,7 +237,7 @@ bool OpenRecordFile::find_next(const Filter& filter) {
     }
     // Matches between the last one and the cursor are passed over; a cursor behind
     // the running query starts it again.
-    if (!(s.has_row && s.row_id < from) && !s.seek(from)) return false;
+    if (!(s.has_row && s.row_id < from) && !s.seek(db_, from)) return false;
     for (;;) {
         const Step step = s.next();
         if (step == Step::Error) return false;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/filter_sql.h"
 #include "store/record_schema.h"
 #include "store/record_store.h"
 #include "store/sqlite.h"
@@ -18,8 +19,16 @@
 namespace qinghe {
 
 // A query that returns records in ascending id order and is stepped forward as the
-// cursor moves, so that moving forward reads each record once.
+// cursor moves, so that moving forward reads each record once. Each of its two
+// statements is prepared when it is first run: most runs start at the beginning, and
+// a file that is only searched never runs the plain scan.
 struct Scan {
+    // The query: `select` ("SELECT ... FROM records") narrowed by the condition;
+    // drops the statements of the previous query.
+    void set_query(std::string select, FilterSql condition);
+
+    std::string select;
+    FilterSql condition;
     sql::Statement from_start;  // every row it selects
     sql::Statement from_id;     // the same rows from id ?1 on
     sql::Statement* running = nullptr;
@@ -30,11 +39,14 @@ struct Scan {
     int64_t exhausted_from = 0;
 
     // Starts a run at the first row whose id is at least `from`.
-    bool seek(int64_t from);
+    bool seek(const sql::Database& db, int64_t from);
     // Steps the run: Row (has_row, row_id set), Done at its end, or Error.
     sql::Statement::Step next();
     void stop();
     sqlite3_value* cell(int col) const { return running->column_value(col); }
+
+private:
+    bool prepare(const sql::Database& db, sql::Statement& st, bool from_id_on);
 };
 
 class OpenRecordFile {
@@ -82,7 +94,7 @@ private:
     bool write(Body&& body);
     bool resolve();
     void place_on(Scan& scan);
-    bool prepare_filter(const Filter& filter);
+    void prepare_filter(const Filter& filter);
     void remove_stale_journal();
 
     std::string path_;
@@ -98,6 +110,7 @@ private:
     static NameKey key_of(std::string_view name);
     std::vector<NameKey> keys_;
     size_t field_hint_ = 0;
+    std::string select_;     // "SELECT <every column> FROM records"
     Scan all_;               // every record
     Scan matching_;          // the records filter_ selects
     Filter filter_;

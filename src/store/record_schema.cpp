@@ -83,18 +83,20 @@ bool read_field_list(sql::Database& db, std::vector<StoredField>& out) {
     }
 
     // Every field list entry must have its column, in the same order, with its
-    // kind's affinity, after the id and the deleted mark.
+    // kind's affinity, after the id and the deleted mark. The plain pragma reads only
+    // the loaded schema, unlike the pragma_table_info() table (a virtual table), and
+    // inside the caller's read transaction it takes no lock of its own either.
     sql::Statement columns;
-    if (!columns.prepare(db, "SELECT name, type, pk FROM pragma_table_info('records')"))
-        return false;
+    if (!columns.prepare(db, "PRAGMA table_info(records)")) return false;
     size_t col = 0;
     for (;; ++col) {
         const auto step = columns.step();
         if (step == sql::Statement::Step::Done) break;
         if (step == sql::Statement::Step::Error || col >= out.size() + 2) return false;
-        const std::string_view name = columns.column_text(0);
-        const std::string_view type = columns.column_text(1);
-        const bool is_key = columns.column_int64(2) != 0;
+        // cid, name, type, notnull, dflt_value, pk
+        const std::string_view name = columns.column_text(1);
+        const std::string_view type = columns.column_text(2);
+        const bool is_key = columns.column_int64(5) != 0;
         bool ok;
         if (col == 0) {
             ok = name == "id" && same_name_ignoring_case(type, "INTEGER") && is_key;
@@ -119,9 +121,9 @@ int field_index(const std::vector<StoredField>& fields, std::string_view name) {
 
 bool configure_record_connection(sql::Database& db) {
     if (!db.set_busy_timeout(kBusyTimeoutMs)) return false;
+    // Both in one call; the journal mode reports the mode it ended up in (last row).
     std::string mode;
-    return db.query_text("PRAGMA journal_mode=DELETE", mode) && mode == "delete" &&
-           db.execute("PRAGMA synchronous=EXTRA");
+    return db.execute("PRAGMA synchronous=EXTRA;PRAGMA journal_mode=DELETE", mode) && mode == "delete";
 }
 
 }  // namespace qinghe

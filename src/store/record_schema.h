@@ -32,6 +32,7 @@ std::string schema_sql(std::span<const FieldDef> fields,
                        std::span<const std::string_view> indexed_fields);
 
 // Reads the field list and checks that `records` has exactly the matching columns.
+// Inside a read transaction its reads share that transaction's lock.
 bool read_field_list(sql::Database& db, std::vector<StoredField>& out);
 
 // Position of the named field: exact match first, then ignoring ASCII case; -1 when none.

@@ -1,8 +1,7 @@
 #include "store/record_store.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
-
-#include <filesystem>
 
 #include "store/open_record_file.h"
 #include "store/record_errors.h"
@@ -99,11 +98,12 @@ RecordStore::OpenFile* RecordStore::current() { return current_; }
 
 bool RecordStore::open_file(const std::string& name) {
     if (name.empty()) return false;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(complete_record_file_name(name), ec);
-    if (ec) return false;
-    const std::string full = std::filesystem::weakly_canonical(absolute, ec).string();
-    if (ec) return false;
+    // Every link resolved: SQLite keeps the journal beside the file itself, and the
+    // journal checks look there. A missing file fails here already.
+    char* resolved = ::realpath(complete_record_file_name(name).c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    const std::string full = resolved;
+    ::free(resolved);
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     for (const auto& f : open_files_)

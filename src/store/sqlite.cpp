@@ -46,10 +46,20 @@ bool Database::execute(const char* sql) {
     return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool Database::query_text(const char* sql, std::string& out) {
-    Statement st;
-    if (!st.prepare(*this, sql) || st.step() != Statement::Step::Row) return false;
-    out = std::string(st.column_text(0));
+bool Database::execute(const char* sql, std::string& last_value) {
+    struct Result {
+        bool any = false;
+        std::string value;
+    } result;
+    const auto keep_row = [](void* r, int columns, char** values, char**) {
+        auto* res = static_cast<Result*>(r);
+        res->any = true;
+        res->value = columns > 0 && values[0] != nullptr ? values[0] : "";
+        return 0;
+    };
+    if (db_ == nullptr || sqlite3_exec(db_, sql, keep_row, &result, nullptr) != SQLITE_OK || !result.any)
+        return false;
+    last_value = std::move(result.value);
     return true;
 }
 

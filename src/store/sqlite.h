@@ -29,9 +29,10 @@ public:
 
     // Runs SQL that returns no rows we need (several statements allowed).
     bool execute(const char* sql);
-    // Runs a statement that returns one row, e.g. "PRAGMA journal_mode=DELETE", and
-    // gives back the first column of that row as text.
-    bool query_text(const char* sql, std::string& out);
+    // Runs SQL like execute and gives back, as text, the first column of the last row
+    // any of its statements returned (e.g. what "PRAGMA journal_mode=DELETE" reports);
+    // false also when no statement returned a row.
+    bool execute(const char* sql, std::string& last_value);
 
     bool in_transaction() const;
     int64_t changes() const;

@@ -154,6 +154,23 @@ const NotARecordFile kNotRecordFiles[] = {
          ASSERT_TRUE(create_record_file(p, StudentRecord));
          ASSERT_TRUE(raw_sql(p, "ALTER TABLE records DROP COLUMN \"备注\""));
      }},
+    {"a record file whose records have a column no field names",
+     [](const std::string& p) {
+         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(raw_sql(p, "ALTER TABLE records ADD COLUMN extra TEXT"));
+     }},
+    {"a record file whose field column has another affinity than its kind",
+     [](const std::string& p) {
+         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(raw_sql(p, "DROP TABLE records; CREATE TABLE records(id INTEGER PRIMARY KEY,"
+                                " deleted INTEGER NOT NULL DEFAULT 0, \"学科\" INTEGER)"));
+     }},
+    {"a record file whose id is not the primary key",
+     [](const std::string& p) {
+         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(raw_sql(p, "DROP TABLE records; CREATE TABLE records(id INTEGER,"
+                                " deleted INTEGER NOT NULL DEFAULT 0, \"学科\" TEXT)"));
+     }},
     {"a record file with an unknown kind in its field list",
      [](const std::string& p) {
          ASSERT_TRUE(create_record_file(p, SubjectRecord));
