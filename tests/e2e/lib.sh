@@ -78,6 +78,14 @@ e2e_make_data() {
   printf '%s\n' "$dir"
 }
 
+# e2e_require_login DIR PASSWORD: sets the password in DIR's 设置.edb and asks for it
+# at start-up, as a save in the settings window would.
+e2e_require_login() {
+  command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+  sqlite3 "$1/设置.edb" "UPDATE records SET \"密码\"='$2', \"登陆\"=1" ||
+    e2e_fail "could not set the password"
+}
+
 # e2e_start_program DIR: starts the program in DIR; sets E2E_PID.
 e2e_start_program() {
   (cd "$1" && exec "$E2E_PROGRAM") >"$E2E_TMP/program.log" 2>&1 &

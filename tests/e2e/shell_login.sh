@@ -3,11 +3,9 @@
 # again; the right one lets the main window appear.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
-command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
 
 data=$(e2e_make_data)
-sqlite3 "$data/设置.edb" "UPDATE records SET \"密码\"='open sesame', \"登陆\"=1" ||
-  e2e_fail "could not set the password"
+e2e_require_login "$data" 'open sesame'
 e2e_start_program "$data"
 
 prompt=$(e2e_wait_window "请输入登录密码")
