@@ -24,4 +24,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 cd "$data"
-exec "$OLDPWD/$build/src/shell/qinghe"
+exec "$OLDPWD/$build/src/app/qinghe"

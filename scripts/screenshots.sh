@@ -15,7 +15,7 @@ cmake --build "$build" --target qinghe qinghe-init
 
 # The end-to-end helpers: Xvfb on a free display, waiting for windows, clicks.
 source "$root/tests/e2e/lib.sh"
-e2e_setup "$build/src/shell/qinghe" "$build/tools/qinghe-init"
+e2e_setup "$build/src/app/qinghe" "$build/tools/qinghe-init"
 command -v import >/dev/null || e2e_fail "imagemagick is not installed (scripts/setup.sh installs it)"
 
 out="$root/docs/screenshots"

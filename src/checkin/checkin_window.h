@@ -1,7 +1,7 @@
 #pragma once
 // CheckInWindow: the class roster of a subject and the check-in.
-#include "settings/subject_picker.h"
-#include "shell/feature_window.h"
+#include "ui/subject_picker.h"
+#include "ui/feature_window.h"
 
 class QComboBox;
 class QFrame;

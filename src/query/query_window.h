@@ -1,7 +1,7 @@
 #pragma once
 // QueryWindow: check-in, recharge and balance queries.
-#include "settings/subject_picker.h"
-#include "shell/feature_window.h"
+#include "ui/subject_picker.h"
+#include "ui/feature_window.h"
 
 class QComboBox;
 class QFrame;

@@ -8,6 +8,7 @@
 #include "settings/settings_window.h"
 #include "store/layouts.h"
 #include "ui/dialogs.h"
+#include "ui/missing_file.h"
 
 namespace qinghe {
 
@@ -37,18 +38,17 @@ void SettingsWindow::save_clicked() {
         return;
     }
     const bool password_on = 单选框启用->isChecked();
-    SettingsValues values;
-    values.show_check_in = 选择框打卡->isChecked();
-    values.show_recharge = 选择框充值->isChecked();
-    values.show_student_register = 选择框管理->isChecked();
-    values.show_query = 选择框查询->isChecked();
-    values.password = password_on ? 编辑框密码->text().toStdString() : std::string();
-    values.login_required = password_on && 选择框登陆->isChecked();
+    SettingsRecord record;
+    record.打卡 = 选择框打卡->isChecked();
+    record.充值 = 选择框充值->isChecked();
+    record.管理 = 选择框管理->isChecked();
+    record.查询 = 选择框查询->isChecked();
+    record.密码 = password_on ? 编辑框密码->text().toStdString() : std::string();
+    record.登陆 = password_on && 选择框登陆->isChecked();
 
-    const SettingsSave result = save_settings_record(values);
+    const SettingsSave result = save_settings_record(record);
     if (result == SettingsSave::NoFile) {
-        const std::string_view message = SettingsRecord.missing_message;
-        dialogs.error(QString::fromUtf8(message.data(), qsizetype(message.size())));
+        show_missing_file(dialogs, kSettingsLayout);
         return;
     }
     // Without a password there is no login: the screen says so as the file does.

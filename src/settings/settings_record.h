@@ -1,23 +1,14 @@
 #pragma once
 // Writing the one settings record of 设置.edb. What is written takes effect at the
 // next start; the running program keeps the settings it read at start-up.
-#include <string>
+#include "store/records.h"
 
 namespace qinghe {
-
-struct SettingsValues {
-    bool show_check_in = false;
-    bool show_recharge = false;
-    bool show_student_register = false;
-    bool show_query = false;
-    std::string password;
-    bool login_required = false;
-};
 
 enum class SettingsSave { NoFile, NoRecord, WriteFailed, Saved };
 
 // Overwrites all six fields of the first record. A file without a record is left
 // as it is (NoRecord), which is told apart from a failed write.
-SettingsSave save_settings_record(const SettingsValues& values);
+SettingsSave save_settings_record(const SettingsRecord& record);
 
 }  // namespace qinghe

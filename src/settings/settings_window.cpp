@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "shell/loaded_settings.h"
+#include "ui/loaded_settings.h"
 #include "ui/dialogs.h"
 
 namespace qinghe {

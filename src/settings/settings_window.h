@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/feature_window.h"
+#include "ui/feature_window.h"
 
 class QCheckBox;
 class QFrame;

@@ -4,26 +4,18 @@
 #include <QListWidget>
 
 #include "settings/settings_window.h"
-#include "settings/subject_picker.h"
-#include "settings/subject_records.h"
+#include "ui/subject_picker.h"
+#include "store/subject_records.h"
 #include "store/layouts.h"
 #include "ui/dialogs.h"
+#include "ui/missing_file.h"
 
 namespace qinghe {
-namespace {
-
-QString missing_subjects_message() {
-    const std::string_view message = SubjectRecord.missing_message;
-    return QString::fromUtf8(message.data(), qsizetype(message.size()));
-}
-
-}  // namespace
-
 void SettingsWindow::reload_subject_catalogue() {
     选择列表框学科->clear();
     const auto names = read_subject_names();
     if (!names) {
-        context().dialogs.error(missing_subjects_message());
+        show_missing_file(context().dialogs, kSubjectLayout);
         return;
     }
     for (const std::string& name : *names) {
@@ -45,7 +37,7 @@ void SettingsWindow::add_subject_clicked() {
     }
     switch (add_subject_record(name.toStdString())) {
         case SubjectAdd::NoFile:
-            dialogs.error(missing_subjects_message());
+            show_missing_file(dialogs, kSubjectLayout);
             return;
         case SubjectAdd::Duplicate:
             dialogs.warning(QString::fromUtf8("请勿重复添加相同的学科！"));
@@ -75,7 +67,7 @@ void SettingsWindow::delete_subjects_clicked() {
     }
     switch (delete_subject_records(checked)) {
         case SubjectDelete::NoFile:
-            dialogs.error(missing_subjects_message());
+            show_missing_file(dialogs, kSubjectLayout);
             return;
         case SubjectDelete::WriteFailed:
             // Show what the file holds, with the marks kept on what is still there.

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "shell/feature_window.h"
-#include "shell/loaded_settings.h"
+#include "ui/feature_window.h"
+#include "ui/loaded_settings.h"
 
 class QLabel;
 class QPushButton;

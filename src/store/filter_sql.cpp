@@ -9,8 +9,6 @@
 namespace qinghe {
 namespace {
 
-constexpr double kNumberTolerance = 1e-7;
-
 // qinghe_contains(text, keyword): find_text(text, keyword) != -1, with the text read
 // as the record-by-record reading reads it (NULL as the empty text, a number never).
 void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -29,15 +29,15 @@ constexpr std::string_view kCheckInIndexed[] = {"学号", "打卡", "学科"};
 
 }  // namespace
 
-const RecordLayout SettingsRecord{"设置.edb", "没有找到设置数据库！", kSettingsFields, {}};
-const RecordLayout SubjectRecord{"学科.edb", "没有找到学科数据库！", kSubjectFields, {}};
-const RecordLayout StudentRecord{"学生.edb", "没有找到学生数据库！", kStudentFields, {}};
-const RecordLayout RechargeRecord{"充值.edb", "没有找到充值数据库！", kRechargeFields, kRechargeIndexed};
-const RecordLayout CheckInRecord{"打卡.edb", "没有找到打卡数据库！", kCheckInFields, kCheckInIndexed};
+const RecordLayout kSettingsLayout{"设置.edb", "没有找到设置数据库！", kSettingsFields, {}};
+const RecordLayout kSubjectLayout{"学科.edb", "没有找到学科数据库！", kSubjectFields, {}};
+const RecordLayout kStudentLayout{"学生.edb", "没有找到学生数据库！", kStudentFields, {}};
+const RecordLayout kRechargeLayout{"充值.edb", "没有找到充值数据库！", kRechargeFields, kRechargeIndexed};
+const RecordLayout kCheckInLayout{"打卡.edb", "没有找到打卡数据库！", kCheckInFields, kCheckInIndexed};
 
 std::span<const RecordLayout* const> all_layouts() {
     static const std::array<const RecordLayout*, 5> kAll = {
-        &SettingsRecord, &SubjectRecord, &StudentRecord, &RechargeRecord, &CheckInRecord};
+        &kSettingsLayout, &kSubjectLayout, &kStudentLayout, &kRechargeLayout, &kCheckInLayout};
     return kAll;
 }
 

@@ -19,11 +19,11 @@ struct RecordLayout {
     std::span<const std::string_view> indexed_fields;  // fields with an index
 };
 
-extern const RecordLayout SettingsRecord;  // 设置.edb
-extern const RecordLayout SubjectRecord;   // 学科.edb
-extern const RecordLayout StudentRecord;   // 学生.edb
-extern const RecordLayout RechargeRecord;  // 充值.edb
-extern const RecordLayout CheckInRecord;   // 打卡.edb
+extern const RecordLayout kSettingsLayout;  // 设置.edb
+extern const RecordLayout kSubjectLayout;   // 学科.edb
+extern const RecordLayout kStudentLayout;   // 学生.edb
+extern const RecordLayout kRechargeLayout;  // 充值.edb
+extern const RecordLayout kCheckInLayout;   // 打卡.edb
 
 // The five layouts in the order 设置, 学科, 学生, 充值, 打卡.
 std::span<const RecordLayout* const> all_layouts();

@@ -142,8 +142,8 @@ int32_t number_to_int(double d) {
     return static_cast<int32_t>(d);  // truncates toward zero
 }
 
-bool numbers_equal(double a, double b) { return std::fabs(a - b) <= 1e-7; }
+bool numbers_equal(double a, double b) { return std::fabs(a - b) <= kNumberTolerance; }
 
-bool number_below(double a, double b) { return a - b < -1e-7; }
+bool number_below(double a, double b) { return a - b < -kNumberTolerance; }
 
 }  // namespace qinghe

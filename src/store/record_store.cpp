@@ -235,6 +235,15 @@ bool RecordStore::modify_record(const std::vector<std::optional<Value>>& values)
     return current_->update(given);
 }
 
+bool RecordStore::modify_field(std::string_view name, const Value& value) {
+    if (current_ == nullptr || !current_->on_record()) return false;
+    const int i = current_->field_index(name);
+    if (i < 0) return false;
+    Value v;
+    if (!fit_to_field(value, kind_of(*current_, i), v)) return false;
+    return current_->update({{i, std::move(v)}});
+}
+
 bool RecordStore::delete_record() { return current_ && current_->mark_deleted(); }
 
 bool RecordStore::purge_deleted() { return current_ && current_->purge(); }

@@ -74,6 +74,9 @@ public:
     // cursor onto the new record; modify keeps left-out fields. All-or-nothing kind test.
     bool add_record(const std::vector<Value>& values);
     bool modify_record(const std::vector<std::optional<Value>>& values);
+    // modify_record for one field named as read_field names it; false for a field the
+    // file does not have, a value of another kind, or the cursor at the end.
+    bool modify_field(std::string_view name, const Value& value);
     bool delete_record();
     bool purge_deleted();
     bool clear_records();

@@ -39,9 +39,11 @@ int find_text(std::string_view text, std::string_view keyword);
 
 // Byte-wise comparison: -1, 0 or 1.
 int compare_text(std::string_view a, std::string_view b);
-// Equal when they differ by at most 1e-7.
+// Two numbers read from records are equal when they differ by at most this much.
+inline constexpr double kNumberTolerance = 1e-7;
+// Equal when they differ by at most kNumberTolerance.
 bool numbers_equal(double a, double b);
-// Below when the difference is below -1e-7.
+// Below when the difference is below -kNumberTolerance.
 bool number_below(double a, double b);
 // Truncation toward zero, clamped to the 32-bit range.
 int32_t number_to_int(double d);

@@ -1,6 +1,6 @@
 #pragma once
 // StudentWindow: the student register.
-#include "shell/feature_window.h"
+#include "ui/feature_window.h"
 
 namespace qinghe {
 

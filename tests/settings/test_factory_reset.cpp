@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "settings/settings_window.h"
-#include "settings_fixture.h"
+#include "window_fixture.h"
 #include "shell/main_window.h"
 
 namespace qinghe::testing {

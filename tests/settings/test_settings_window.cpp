@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "settings/settings_window.h"
-#include "settings_fixture.h"
+#include "window_fixture.h"
 
 namespace qinghe::testing {
 namespace {
@@ -37,7 +37,7 @@ struct SettingsWindowTest : WindowTest {
     // Replaces the settings record's values.
     void store_settings(const std::vector<Value>& values) {
         data.remove("设置.edb");
-        ASSERT_TRUE(create_record_file((data.path() / "设置.edb").string(), SettingsRecord));
+        ASSERT_TRUE(create_record_file((data.path() / "设置.edb").string(), kSettingsLayout));
         data.add("设置.edb", values);
     }
 
@@ -244,7 +244,7 @@ TEST_F(SettingsWindowTest, WithoutTheSettingsFileTheSaveSaysSo) {
 
 TEST_F(SettingsWindowTest, ASettingsFileWithoutARecordIsLeftSilently) {
     data.remove("设置.edb");
-    ASSERT_TRUE(create_record_file((data.path() / "设置.edb").string(), SettingsRecord));
+    ASSERT_TRUE(create_record_file((data.path() / "设置.edb").string(), kSettingsLayout));
     SettingsWindow* window = open();
     click(window->单选框启用);
     click(window->按钮保存);  // no box expected

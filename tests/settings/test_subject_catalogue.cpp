@@ -8,8 +8,8 @@
 #include "query/query_window.h"
 #include "recharge/recharge_window.h"
 #include "settings/settings_window.h"
-#include "settings/subject_picker.h"
-#include "settings_fixture.h"
+#include "ui/subject_picker.h"
+#include "window_fixture.h"
 
 namespace qinghe::testing {
 namespace {

@@ -35,7 +35,7 @@ class InterruptedWriteTest : public testing_support::RecordFolderTest {
 protected:
     void SetUp() override {
         RecordFolderTest::SetUp();
-        ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+        ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
         RecordStore store;
         ASSERT_TRUE(store.open_file("学科"));
         for (const char* s : {"数学", "英语", "物理"}) ASSERT_TRUE(store.add_record({Value::text(s)}));

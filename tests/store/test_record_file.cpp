@@ -67,12 +67,12 @@ TEST_F(RecordFileTest, EveryLayoutIsCreatedPrivateWithItsFieldsColumnsAndIndexes
 
 TEST_F(RecordFileTest, CreatingNeverOverwritesAnExistingFile) {
     write_bytes("学生.edb", "keep me");
-    EXPECT_FALSE(create_record_file("学生.edb", StudentRecord));
+    EXPECT_FALSE(create_record_file("学生.edb", kStudentLayout));
     EXPECT_EQ(file_bytes("学生.edb"), "keep me");
 
-    ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+    ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
     const std::string before = file_bytes("学科.edb");
-    EXPECT_FALSE(create_record_file("学科.edb", StudentRecord));
+    EXPECT_FALSE(create_record_file("学科.edb", kStudentLayout));
     EXPECT_EQ(file_bytes("学科.edb"), before);
 }
 
@@ -111,7 +111,7 @@ struct NotARecordFile {
 
 std::string valid_record_file_bytes() {
     const std::string scratch = "scratch.edb";
-    EXPECT_TRUE(create_record_file(scratch, CheckInRecord));
+    EXPECT_TRUE(create_record_file(scratch, kCheckInLayout));
     RecordStore store;
     EXPECT_TRUE(store.open_file(scratch));
     for (int i = 0; i < 300; ++i)
@@ -146,50 +146,50 @@ const NotARecordFile kNotRecordFiles[] = {
      }},
     {"a record file missing its records table",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, StudentRecord));
+         ASSERT_TRUE(create_record_file(p, kStudentLayout));
          ASSERT_TRUE(raw_sql(p, "DROP TABLE records"));
      }},
     {"a record file whose records lack a field's column",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, StudentRecord));
+         ASSERT_TRUE(create_record_file(p, kStudentLayout));
          ASSERT_TRUE(raw_sql(p, "ALTER TABLE records DROP COLUMN \"备注\""));
      }},
     {"a record file whose records have a column no field names",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "ALTER TABLE records ADD COLUMN extra TEXT"));
      }},
     {"a record file whose field column has another affinity than its kind",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "DROP TABLE records; CREATE TABLE records(id INTEGER PRIMARY KEY,"
                                 " deleted INTEGER NOT NULL DEFAULT 0, \"学科\" INTEGER)"));
      }},
     {"a record file whose id is not the primary key",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "DROP TABLE records; CREATE TABLE records(id INTEGER,"
                                 " deleted INTEGER NOT NULL DEFAULT 0, \"学科\" TEXT)"));
      }},
     {"a record file with an unknown kind in its field list",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "UPDATE fields SET kind = 'money'"));
      }},
     {"a record file of another format version",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "PRAGMA user_version = 2"));
      }},
     {"a record file switched to WAL mode",
      [](const std::string& p) {
-         ASSERT_TRUE(create_record_file(p, SubjectRecord));
+         ASSERT_TRUE(create_record_file(p, kSubjectLayout));
          ASSERT_TRUE(raw_sql(p, "PRAGMA journal_mode = WAL"));
      }},
 };
 
 TEST_F(RecordFileTest, OpeningAnythingElseFailsAndLeavesItByteForByte) {
-    ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+    ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
     for (const NotARecordFile& c : kNotRecordFiles) {
         SCOPED_TRACE(c.what);
         const std::string path = "other.edb";
@@ -213,7 +213,7 @@ TEST_F(RecordFileTest, OpeningAnythingElseFailsAndLeavesItByteForByte) {
 }
 
 TEST_F(RecordFileTest, TheHeaderAloneTellsARecordFile) {
-    ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+    ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
     EXPECT_TRUE(looks_like_record_file("学科.edb"));
     for (const NotARecordFile& c : kNotRecordFiles) {
         SCOPED_TRACE(c.what);
@@ -244,7 +244,7 @@ TEST_F(RecordFileTest, AMissingFileIsNotOpenedAndNotCreated) {
 }
 
 TEST_F(RecordFileTest, OpeningAndReadingChangeNoByte) {
-    ASSERT_TRUE(create_record_file("学生.edb", StudentRecord));
+    ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
     {
         RecordStore store;
         ASSERT_TRUE(store.open_file("学生"));

@@ -21,7 +21,7 @@ class RecordStoreTest : public testing_support::RecordFolderTest {
 protected:
     // A 学生.edb holding students 10001.. with the given names, opened in `store`.
     void open_students(const std::vector<std::string>& names) {
-        ASSERT_TRUE(create_record_file("学生.edb", StudentRecord));
+        ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
         ASSERT_TRUE(store.open_file("学生"));
         for (size_t i = 0; i < names.size(); ++i)
             ASSERT_TRUE(store.add_record({Value::integer(10001 + static_cast<int>(i)),
@@ -73,7 +73,7 @@ TEST_F(RecordStoreTest, OneFileIsNeverOpenTwiceUnderAnyName) {
 }
 
 TEST_F(RecordStoreTest, TheLastOpenedFileIsCurrentAndClosingLeavesNoneCurrent) {
-    ASSERT_TRUE(create_record_file("学科.edb", SubjectRecord));
+    ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
     open_students({"甲"});
     ASSERT_TRUE(store.open_file("学科"));
     ASSERT_TRUE(store.add_record({Value::text("数学")}));
@@ -115,7 +115,7 @@ TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
     EXPECT_EQ(store.read_text("姓名"), "甲");  // reading does not move the cursor
     store.close_file();
 
-    ASSERT_TRUE(create_record_file("设置.edb", SettingsRecord));
+    ASSERT_TRUE(create_record_file("设置.edb", kSettingsLayout));
     ASSERT_TRUE(store.open_file("设置"));
     EXPECT_EQ(store.record_count(), 0);
     EXPECT_FALSE(store.read_bool("打卡"));
@@ -128,7 +128,7 @@ TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
 }
 
 TEST_F(RecordStoreTest, SkipReachesTheEndOnceAndTheEndReadsEmptyValues) {
-    ASSERT_TRUE(create_record_file("充值.edb", RechargeRecord));
+    ASSERT_TRUE(create_record_file("充值.edb", kRechargeLayout));
     ASSERT_TRUE(store.open_file("充值"));
     ASSERT_TRUE(store.add_record({Value::number(10001), Value::text("甲"), Value::text("男"),
                                   Value::datetime(make_datetime(2024, 3, 1, 8)), Value::text("数学"),
@@ -211,7 +211,7 @@ TEST_F(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
 }
 
 TEST_F(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
-    ASSERT_TRUE(create_record_file("充值.edb", RechargeRecord));
+    ASSERT_TRUE(create_record_file("充值.edb", kRechargeLayout));
     ASSERT_TRUE(store.open_file("充值"));
     const DateTime t = make_datetime(2024, 3, 1, 8, 30, 5);
     struct Case {

@@ -114,7 +114,7 @@ TEST(QingheInit, CreatesTheFiveRecordFilesInANewFolder) {
 
         RecordStore store;
         ASSERT_TRUE(store.open_file(file.string()));
-        EXPECT_EQ(store.record_count(), layout == &SettingsRecord ? 1 : 0);
+        EXPECT_EQ(store.record_count(), layout == &kSettingsLayout ? 1 : 0);
     }
 
     // The first settings record: all four feature buttons, no password, no login.

@@ -50,7 +50,7 @@ bool create_record_files(const std::filesystem::path& folder, std::string& error
         if (!create_record_file(path.string(), *layout)) return undo("无法创建 " + path.string());
         created.push_back(path);
     }
-    const auto settings = record_file_path(folder, SettingsRecord);
+    const auto settings = record_file_path(folder, kSettingsLayout);
     if (!add_first_settings_record(settings)) return undo("无法写入 " + settings.string());
     return true;
 }

@@ -40,6 +40,5 @@ struct School {
 };
 
 // The display text of a sex as 充值.edb and 打卡.edb store it.
-inline const char* sex_text(bool male) { return male ? "男" : "女"; }
 
 }  // namespace qinghe::sample

@@ -5,6 +5,7 @@
 #include "sample_data/data_folder_setup.h"
 #include "store/layouts.h"
 #include "store/record_store.h"
+#include "store/records.h"
 #include "store/sqlite.h"
 #include "store/stored_values.h"
 
@@ -21,25 +22,25 @@ struct FileContents {
 
 std::vector<FileContents> contents_of(const School& school) {
     return {
-        {SubjectRecord,
+        {kSubjectLayout,
          [&](const auto& emit) {
              for (int i = 0; i < static_cast<int>(school.subjects.size()); ++i)
                  if (!emit(subject_values(school, i))) return false;
              return true;
          }},
-        {StudentRecord,
+        {kStudentLayout,
          [&](const auto& emit) {
              for (const Student& s : school.students)
                  if (!emit(student_values(s))) return false;
              return true;
          }},
-        {RechargeRecord,
+        {kRechargeLayout,
          [&](const auto& emit) {
              for (const Recharge& r : school.recharges)
                  if (!emit(recharge_values(school, r))) return false;
              return true;
          }},
-        {CheckInRecord,
+        {kCheckInLayout,
          [&](const auto& emit) {
              for (const CheckIn& c : school.check_ins)
                  if (!emit(check_in_values(school, c))) return false;
@@ -79,29 +80,25 @@ bool insert_all(const std::filesystem::path& path, const FileContents& file) {
 }  // namespace
 
 std::vector<Value> subject_values(const School& school, int subject) {
-    return {Value::text(school.subjects[static_cast<std::size_t>(subject)])};
+    return SubjectRecord{school.subjects[static_cast<std::size_t>(subject)]}.values();
 }
 
 std::vector<Value> student_values(const Student& s) {
-    return {Value::integer(s.number), Value::text(s.name),   Value::boolean(s.male),
-            Value::text(s.school),    Value::text(s.phone), Value::text(s.remark)};
+    return StudentRecord{s.number, s.name, s.male, s.school, s.phone, s.remark}.values();
 }
 
 std::vector<Value> recharge_values(const School& school, const Recharge& r) {
     const Student& s = school.students[static_cast<std::size_t>(r.student)];
-    return {Value::number(s.number),
-            Value::text(s.name),
-            Value::text(sex_text(s.male)),
-            Value::datetime(r.time),
-            Value::text(school.subjects[static_cast<std::size_t>(r.subject)]),
-            Value::number(r.hours),
-            Value::number(r.used)};
+    return RechargeRecord{double(s.number), s.name, sex_text(s.male), r.time,
+                          school.subjects[static_cast<std::size_t>(r.subject)], double(r.hours), double(r.used)}
+        .values();
 }
 
 std::vector<Value> check_in_values(const School& school, const CheckIn& c) {
     const Student& s = school.students[static_cast<std::size_t>(c.student)];
-    return {Value::number(s.number), Value::text(s.name), Value::text(sex_text(s.male)),
-            Value::text(school.subjects[static_cast<std::size_t>(c.subject)]), Value::datetime(c.time)};
+    return CheckInRecord{double(s.number), s.name, sex_text(s.male),
+                         school.subjects[static_cast<std::size_t>(c.subject)], c.time}
+        .values();
 }
 
 bool write_school_with_store(const std::filesystem::path& folder, const School& school, std::string& error) {

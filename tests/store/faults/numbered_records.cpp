@@ -20,7 +20,7 @@ std::vector<Value> numbered_record(int n) {
 }
 
 bool create_numbered_file(const std::string& path, int count) {
-    if (!create_record_file(path, CheckInRecord)) return false;
+    if (!create_record_file(path, kCheckInLayout)) return false;
     sql::Database db;
     sql::Statement insert;
     if (!db.open(path, SQLITE_OPEN_READWRITE) || !db.execute("BEGIN IMMEDIATE") ||

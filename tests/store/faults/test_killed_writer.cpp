@@ -58,7 +58,7 @@ void time_a_writer(const std::string& path, long& open_us, long& append_us) {
     open_us = append_us = 1000;
     int reports = -1;
     const auto start = Clock::now();
-    const pid_t pid = create_record_file(path, CheckInRecord) ? start_writer(path, 0, reports) : -1;
+    const pid_t pid = create_record_file(path, kCheckInLayout) ? start_writer(path, 0, reports) : -1;
     if (pid < 0) return;
     int n = 0;
     if (read(reports, &n, sizeof n) == sizeof n) open_us = microseconds_since(start);
@@ -90,7 +90,7 @@ TEST(KilledWriter, AcknowledgedRecordsSurviveAndNothingHalfWrittenRemains) {
     // here: memory keeps each trial short.
     TempFolder folder(TempFolder::Where::Memory);
     const std::string path = folder.file("打卡.edb");
-    ASSERT_TRUE(create_record_file(path, CheckInRecord));
+    ASSERT_TRUE(create_record_file(path, kCheckInLayout));
 
     long open_us = 0, append_us = 0;
     time_a_writer(folder.file("试跑.edb"), open_us, append_us);

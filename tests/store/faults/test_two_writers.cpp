@@ -46,7 +46,7 @@ TEST(TwoWriters, BothAppendAllTheirRecords) {
     // In memory each commit is short, so the two writers meet far more often.
     TempFolder folder(TempFolder::Where::Memory);
     const std::string path = folder.file("打卡.edb");
-    ASSERT_TRUE(create_record_file(path, CheckInRecord));
+    ASSERT_TRUE(create_record_file(path, kCheckInLayout));
 
     int ready[2], go[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -1,4 +1,4 @@
-#include "shell/feature_window.h"
+#include "ui/feature_window.h"
 
 #include <QCloseEvent>
 #include <cmath>

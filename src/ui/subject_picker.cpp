@@ -1,11 +1,12 @@
-#include "settings/subject_picker.h"
+#include "ui/subject_picker.h"
 
 #include <QComboBox>
 
-#include "settings/subject_records.h"
-#include "shell/feature_window.h"
+#include "store/subject_records.h"
+#include "ui/feature_window.h"
 #include "store/layouts.h"
 #include "ui/dialogs.h"
+#include "ui/missing_file.h"
 
 namespace qinghe {
 
@@ -13,8 +14,7 @@ void fill_subject_picker(QComboBox* picker, Dialogs& dialogs) {
     picker->clear();
     const auto names = read_subject_names();
     if (!names) {
-        const std::string_view message = SubjectRecord.missing_message;
-        dialogs.error(QString::fromUtf8(message.data(), qsizetype(message.size())));
+        show_missing_file(dialogs, kSubjectLayout);
         return;
     }
     for (const std::string& name : *names) picker->addItem(QString::fromStdString(name));

@@ -1,18 +1,16 @@
-#include "settings/subject_records.h"
+#include "store/subject_records.h"
 
-#include "store/layouts.h"
 #include "store/record_store.h"
+#include "store/records.h"
 
 namespace qinghe {
 namespace {
 
-constexpr std::string_view kSubjectField = "学科";
-
-bool open_subjects(RecordStore& store) { return store.open_file(std::string(SubjectRecord.file_name)); }
+bool open_subjects(RecordStore& store) { return store.open_file(std::string(kSubjectLayout.file_name)); }
 
 // Moves the cursor onto the first record from the cursor on whose 学科 is `name`.
 bool find_subject(RecordStore& store, const std::string& name) {
-    return store.find_record([&] { return store.read_text(kSubjectField) == name; });
+    return store.find_record([&] { return store.read_text(field::学科) == name; });
 }
 
 }  // namespace
@@ -24,7 +22,7 @@ std::optional<std::vector<std::string>> read_subject_names() {
     const int64_t count = store.record_count();
     names.reserve(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
-        names.push_back(store.read_text(kSubjectField));
+        names.push_back(store.read_text(field::学科));
         store.skip();
     }
     store.close_file();
@@ -37,7 +35,7 @@ SubjectAdd add_subject_record(const std::string& name) {
     SubjectAdd result = SubjectAdd::Added;
     if (find_subject(store, name))
         result = SubjectAdd::Duplicate;
-    else if (!store.add_record({Value::text(name)}))
+    else if (!store.add_record(SubjectRecord{name}.values()))
         result = SubjectAdd::WriteFailed;
     store.close_file();
     return result;

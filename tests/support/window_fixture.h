@@ -22,8 +22,8 @@
 
 #include "data_folder.h"
 #include "scripted_dialogs.h"
-#include "shell/feature_window.h"
-#include "shell/loaded_settings.h"
+#include "ui/feature_window.h"
+#include "ui/loaded_settings.h"
 #include "store/layouts.h"
 #include "store/record_file.h"
 #include "ui/clock.h"
