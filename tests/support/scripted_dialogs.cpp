@@ -24,6 +24,10 @@ ScriptedDialogs& ScriptedDialogs::expect_error(const QString& text) {
     script_.push_back({BoxKind::Error, text, true, std::nullopt});
     return *this;
 }
+ScriptedDialogs& ScriptedDialogs::expect_missing_file(const QString& message) {
+    script_.push_back({BoxKind::Error, message, true, std::nullopt, true});
+    return *this;
+}
 ScriptedDialogs& ScriptedDialogs::expect_warning(const QString& text) {
     script_.push_back({BoxKind::Warning, text, true, std::nullopt});
     return *this;
@@ -56,7 +60,8 @@ const ScriptedDialogs::Step* ScriptedDialogs::take(BoxKind kind, const QString& 
     }
     current_ = script_.front();
     script_.pop_front();
-    if (current_.kind != kind || current_.text != text) {
+    const QString compared = current_.first_line_only ? text.section(QLatin1Char('\n'), 0, 0) : text;
+    if (current_.kind != kind || current_.text != compared) {
         ADD_FAILURE() << "expected " << kind_name(current_.kind) << " \""
                       << current_.text.toStdString() << "\" but " << kind_name(kind) << " \""
                       << text.toStdString() << "\" was shown";

@@ -26,6 +26,10 @@ public:
 
     // Expect a message box of that kind and text (OK is pressed).
     ScriptedDialogs& expect_error(const QString& text);
+    // Expect the error box of a record file that cannot be opened: its first line is
+    // the file's message ("没有找到学生数据库！"); lines after it (the path and the
+    // reason) are not compared.
+    ScriptedDialogs& expect_missing_file(const QString& message);
     ScriptedDialogs& expect_warning(const QString& text);
     ScriptedDialogs& expect_information(const QString& text);
     ScriptedDialogs& expect_question(const QString& text, bool ok);
@@ -51,6 +55,7 @@ private:
         QString text;
         bool ok = true;
         std::optional<QString> answer;
+        bool first_line_only = false;
     };
     const Step* take(BoxKind kind, const QString& text);
 
