@@ -10,6 +10,10 @@ packages=(
   libsqlite3-dev sqlite3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Excel export, and reading the written files back in its tests
+  libxlsxwriter-dev python3-openpyxl unzip
+  # the record store on a PostgreSQL server, and the throwaway server of its tests
+  libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests
   fonts-wqy-microhei xvfb xauth xdotool x11-utils imagemagick locales
 )
