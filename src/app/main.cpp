@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <filesystem>
 
 #include "checkin/checkin_window.h"
 #include "query/query_window.h"
@@ -10,6 +11,7 @@
 #include "settings/settings_window.h"
 #include "shell/main_window.h"
 #include "students/student_window.h"
+#include "ui/backup_warning.h"
 #include "ui/clock.h"
 #include "ui/dialogs.h"
 #include "ui/fatal_box.h"
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
 
     qinghe::QtDialogs dialogs;
     qinghe::SystemClock clock;
+    // The data folder is the working directory; its files are backed up once a day.
+    std::error_code ec;
+    qinghe::start_daily_backup(std::filesystem::current_path(ec), clock, dialogs);
     qinghe::MainWindow window(dialogs, clock, end_process);
     window.set_factory(qinghe::Feature::CheckIn, factory<qinghe::CheckInWindow>());
     window.set_factory(qinghe::Feature::Recharge, factory<qinghe::RechargeWindow>());

@@ -62,4 +62,9 @@ int days_in_month(int year, int month) {
     return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
 }
 
+bool is_real_moment(const CivilTime& c) {
+    return c.day >= 1 && c.day <= days_in_month(c.year, c.month) && c.hour >= 0 && c.hour <= 23 &&
+           c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 59;
+}
+
 }  // namespace qinghe

@@ -29,5 +29,7 @@ DateTime datetime_empty();
 
 bool is_leap_year(int year);
 int days_in_month(int year, int month);
+// True when month, day and time of day name a moment that exists (of any year).
+bool is_real_moment(const CivilTime& c);
 
 }  // namespace qinghe

@@ -45,8 +45,7 @@ private:
 };
 
 bool valid_components(const CivilTime& c) {
-    return c.year >= 100 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-           c.day <= days_in_month(c.year, c.month) && c.hour <= 23 && c.minute <= 59 && c.second <= 59;
+    return c.year >= 100 && c.year <= 9999 && is_real_moment(c);
 }
 
 }  // namespace

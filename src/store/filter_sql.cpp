@@ -144,18 +144,6 @@ bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param)
     return true;
 }
 
-bool same_filter(const Filter& a, const Filter& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const Condition& x = a[i];
-        const Condition& y = b[i];
-        if (x.op != y.op || x.field != y.field || x.number != y.number || x.text != y.text ||
-            x.first_day != y.first_day || x.last_day != y.last_day)
-            return false;
-    }
-    return true;
-}
-
 bool register_filter_functions(sql::Database& db) {
     return sqlite3_create_function_v2(db.handle(), "qinghe_contains", 2,
                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,

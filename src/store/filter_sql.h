@@ -29,8 +29,6 @@ FilterSql filter_sql(const Filter& filter, const std::vector<StoredField>& field
 
 bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param);
 
-bool same_filter(const Filter& a, const Filter& b);
-
 // SQL functions the filter conditions use; registered once per connection.
 bool register_filter_functions(sql::Database& db);
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "store/daily_backup.h"
+#include "store/fatal.h"
 #include "store/filter_sql.h"
+#include "store/record_errors.h"
 #include "store/record_header.h"
 #include "store/stored_values.h"
 
@@ -75,19 +78,60 @@ void Scan::stop() {
     exhausted = false;
 }
 
-bool OpenRecordFile::open(const std::string& full_path, bool recheck_header) {
+bool OpenRecordFile::open(const std::string& full_path, bool recheck_header, OpenError& why) {
     path_ = full_path;
-    if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return false;
-    if (!db_.set_busy_timeout(kBusyTimeoutMs)) return false;
+    why = {OpenFailure::None, path_, {}};
+    // SQLite's verdict on the last step, in the words of an open failure.
+    const auto failed = [&] {
+        const int code = db_.is_open() ? sqlite3_extended_errcode(db_.handle()) : SQLITE_CANTOPEN;
+        const std::string said = db_.is_open() ? sqlite3_errmsg(db_.handle()) : "unable to open database file";
+        switch (code & 0xff) {
+            case SQLITE_OK:
+            case SQLITE_DONE:
+            case SQLITE_ROW:
+                // Every step worked, but the tables are not those of a record file.
+                why.failure = OpenFailure::Damaged;
+                why.detail = "字段表与记录表不符";
+                break;
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
+            case SQLITE_FORMAT:
+            case SQLITE_ERROR:  // a table missing, a malformed schema
+                why.failure = OpenFailure::Damaged;
+                why.detail = "SQLite：" + said;
+                break;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                why.failure = OpenFailure::InUse;
+                why.detail = "SQLite：" + said;
+                break;
+            default:
+                why.failure = OpenFailure::NotReadable;
+                why.detail = sqlite_failure_sentence(code) + "，SQLite：" + said;
+                break;
+        }
+        return false;
+    };
+    if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return failed();
+    if (!db_.set_busy_timeout(kBusyTimeoutMs)) return failed();
     // The schema and the field list are read under one shared lock instead of one
     // each. "PRAGMA schema_version" takes the lock without loading the schema first;
     // being the first read, it also rolls back a hot journal.
-    if (!db_.execute("BEGIN;PRAGMA schema_version")) return false;
+    if (!db_.execute("BEGIN;PRAGMA schema_version")) return failed();
     const bool listed = read_field_list(db_, fields_);
-    if (!db_.execute("COMMIT") || !listed) return false;
+    if (!listed) {
+        failed();
+        if (db_.in_transaction()) db_.execute("ROLLBACK");
+        return false;
+    }
+    if (!db_.execute("COMMIT")) return failed();
     for (const StoredField& f : fields_) keys_.push_back(key_of(f.name));
-    if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) return false;
-    if (!configure_record_connection(db_) || !register_filter_functions(db_)) return false;
+    if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) {
+        why.failure = OpenFailure::Damaged;
+        why.detail = "文件比文件头记载的短，像是被截断了";
+        return false;
+    }
+    if (!configure_record_connection(db_) || !register_filter_functions(db_)) return failed();
     remove_stale_journal();
     select_ = "SELECT " + column_list(fields_) + " FROM records";
     all_.set_query(select_, {});
@@ -156,10 +200,27 @@ bool OpenRecordFile::resolve() {
     return true;
 }
 
-bool OpenRecordFile::on_record() { return resolve() && !at_end_; }
+bool OpenRecordFile::on_record(std::string_view doing) {
+    if (!resolve()) read_failed({}, doing);
+    return !at_end_;
+}
 
 sqlite3_value* OpenRecordFile::cell(int i) {
-    return on_record() ? source_->cell(kFirstFieldColumn + i) : nullptr;
+    const std::string_view field = fields_[static_cast<size_t>(i)].name;
+    if (!resolve()) read_failed(field, {});
+    return at_end_ ? nullptr : source_->cell(kFirstFieldColumn + i);
+}
+
+void OpenRecordFile::read_failed(std::string_view field, std::string_view doing) {
+    FatalPlace place;
+    place.file = path_;
+    place.field = std::string(field);
+    place.doing = std::string(doing);
+    place.reason = sqlite_failure_reason(sqlite3_extended_errcode(db_.handle()), sqlite3_errmsg(db_.handle()));
+    if (const auto backup = newest_backup_of(path_)) place.backup = backup->string();
+    // Nothing is being written (every change is a transaction of its own that has
+    // ended), so the file stays exactly as it was.
+    fatal_error(std::nullopt, "读取数据库出错", place);
 }
 
 bool OpenRecordFile::skip() {
@@ -208,13 +269,25 @@ void OpenRecordFile::remove_stale_journal() {
 int64_t OpenRecordFile::record_count() {
     if (!count_) {
         sql::Statement st;
-        if (!st.prepare(db_, "SELECT count(*) FROM records") || st.step() != Step::Row) return 0;
+        if (!st.prepare(db_, "SELECT count(*) FROM records") || st.step() != Step::Row)
+            read_failed({}, "统计记录数");
         count_ = st.column_int64(0);
     }
     return *count_;
 }
 
 void OpenRecordFile::prepare_filter(const Filter& filter) {
+    // The kind checks a record-by-record test would make, here naming this file.
+    for (const Condition& c : filter) {
+        const int i = field_index(c.field);
+        if (i < 0) fatal_no_such_field(path_, c.field);
+        const Kind kind = fields_[static_cast<size_t>(i)].kind;
+        const bool fits = c.op == Condition::Op::NumberEquals ? is_numeric(kind)
+                          : c.op == Condition::Op::DateWithin ? kind == Kind::DateTime
+                                                              : kind == Kind::Text;
+        if (!fits && c.op == Condition::Op::NumberEquals) fatal_not_a_number(path_, c.field);
+        if (!fits) fatal_kind_mismatch(path_, c.field);
+    }
     FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
     if (source_ == &matching_) {
         resolved_ = false;
@@ -226,7 +299,7 @@ void OpenRecordFile::prepare_filter(const Filter& filter) {
 }
 
 bool OpenRecordFile::find_next(const Filter& filter) {
-    if (!filter_ready_ || !same_filter(filter, filter_)) prepare_filter(filter);
+    if (!filter_ready_ || filter != filter_) prepare_filter(filter);
     if (resolved_ && at_end_) return false;
     const int64_t from = lower_;
     Scan& s = matching_;
@@ -237,10 +310,10 @@ bool OpenRecordFile::find_next(const Filter& filter) {
     }
     // Matches between the last one and the cursor are passed over; a cursor behind
     // the running query starts it again.
-    if (!(s.has_row && s.row_id < from) && !s.seek(db_, from)) return false;
+    if (!(s.has_row && s.row_id < from) && !s.seek(db_, from)) read_failed({}, "查找记录");
     for (;;) {
         const Step step = s.next();
-        if (step == Step::Error) return false;
+        if (step == Step::Error) read_failed({}, "查找记录");
         if (step == Step::Done) {
             s.exhausted_from = s.exhausted ? std::min(s.exhausted_from, from) : from;
             s.exhausted = true;
@@ -257,6 +330,7 @@ bool OpenRecordFile::find_next(const Filter& filter) {
 template <class Body>
 bool OpenRecordFile::write(Body&& body) {
     stop_reading();
+    before_record_write();
     if (!db_.execute("BEGIN IMMEDIATE")) return false;
     if (body() && db_.execute("COMMIT")) return true;
     if (db_.in_transaction()) db_.execute("ROLLBACK");

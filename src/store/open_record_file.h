@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/filter_sql.h"
+#include "store/open_errors.h"
 #include "store/record_schema.h"
 #include "store/record_store.h"
 #include "store/sqlite.h"
@@ -53,7 +54,8 @@ class OpenRecordFile {
 public:
     // Opens a file whose header was found to be a record file's; a header that said
     // the file was short is checked again once SQLite has rolled back its hot journal.
-    bool open(const std::string& full_path, bool recheck_header);
+    // On failure `why` says what was wrong.
+    bool open(const std::string& full_path, bool recheck_header, OpenError& why);
 
     const std::string& path() const { return path_; }
     dev_t device = 0;
@@ -66,10 +68,11 @@ public:
     // The cursor.
     void go_first();
     bool skip();
-    // True when the cursor stands on a record (finding it if needed); false at the end
-    // or when it cannot be read.
-    bool on_record();
-    // Field i of the record under the cursor; null at the end or on a read failure.
+    // True when the cursor stands on a record (finding it if needed); false at the end.
+    // A record that cannot be read is never taken for the end: that is fatal, naming
+    // the file and the field being read (or what was being done).
+    bool on_record(std::string_view doing = "读取当前记录");
+    // Field i of the record under the cursor; null at the end.
     sqlite3_value* cell(int i);
     // Puts the cursor back on a record it stood on before.
     void return_to(int64_t id);
@@ -89,9 +92,14 @@ public:
     // Ends the running reads and so releases the file's read lock.
     void stop_reading();
 
+    // Ends the process with the fatal error box for a read SQLite failed: the file,
+    // the field or the action, and SQLite's reason.
+    [[noreturn]] void read_failed(std::string_view field, std::string_view doing);
+
 private:
     template <class Body>
     bool write(Body&& body);
+    // False only at a failure to read, which the callers turn into read_failed.
     bool resolve();
     void place_on(Scan& scan);
     void prepare_filter(const Filter& filter);

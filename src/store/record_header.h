@@ -13,6 +13,24 @@ enum class HeaderCheck {
     ShorterThanHeader,
 };
 
+// What exactly is wrong with a file that is not a record file.
+enum class HeaderProblem {
+    None,
+    Unreadable,     // cannot be opened or read (error_number says why)
+    Short,          // shorter than a header and starts like one: cut off
+    NotSqlite,      // not an SQLite database at all
+    ForeignSqlite,  // an SQLite database of another program or format version
+    Journaled,      // a record file switched to WAL, which this program does not open
+    BadHeader,      // our header with values no SQLite would write: damaged
+};
+
+struct HeaderVerdict {
+    HeaderCheck check = HeaderCheck::NotRecordFile;
+    HeaderProblem problem = HeaderProblem::None;
+    int error_number = 0;
+};
+
+HeaderVerdict inspect_record_file_header(const std::string& path);
 HeaderCheck check_record_file_header(const std::string& path);
 
 }  // namespace qinghe

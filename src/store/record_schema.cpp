@@ -66,10 +66,11 @@ std::string schema_sql(std::span<const FieldDef> fields,
     return sql;
 }
 
-bool read_field_list(sql::Database& db, std::vector<StoredField>& out) {
+bool read_field_list(sql::Database& db, std::vector<StoredField>& out, std::string_view schema) {
     out.clear();
+    const std::string prefix = sql::quote_identifier(schema) + ".";
     sql::Statement fields;
-    if (!fields.prepare(db, "SELECT pos, name, kind FROM fields ORDER BY pos")) return false;
+    if (!fields.prepare(db, "SELECT pos, name, kind FROM " + prefix + "fields ORDER BY pos")) return false;
     for (;;) {
         const auto step = fields.step();
         if (step == sql::Statement::Step::Done) break;
@@ -87,7 +88,7 @@ bool read_field_list(sql::Database& db, std::vector<StoredField>& out) {
     // the loaded schema, unlike the pragma_table_info() table (a virtual table), and
     // inside the caller's read transaction it takes no lock of its own either.
     sql::Statement columns;
-    if (!columns.prepare(db, "PRAGMA table_info(records)")) return false;
+    if (!columns.prepare(db, "PRAGMA " + prefix + "table_info(records)")) return false;
     size_t col = 0;
     for (;; ++col) {
         const auto step = columns.step();

@@ -32,8 +32,9 @@ std::string schema_sql(std::span<const FieldDef> fields,
                        std::span<const std::string_view> indexed_fields);
 
 // Reads the field list and checks that `records` has exactly the matching columns.
-// Inside a read transaction its reads share that transaction's lock.
-bool read_field_list(sql::Database& db, std::vector<StoredField>& out);
+// Inside a read transaction its reads share that transaction's lock. `schema` names
+// an attached file ("main" is the file the connection was opened on).
+bool read_field_list(sql::Database& db, std::vector<StoredField>& out, std::string_view schema = "main");
 
 // Position of the named field: exact match first, then ignoring ASCII case; -1 when none.
 int field_index(const std::vector<StoredField>& fields, std::string_view name);

@@ -3,9 +3,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "store/open_record_file.h"
 #include "store/record_errors.h"
+#include "store/layouts.h"
 #include "store/record_header.h"
+#include "store/record_schema.h"
 #include "store/sqlite.h"
 #include "store/stored_values.h"
 #include "store/text_forms.h"
@@ -39,15 +45,88 @@ OpenRecordFile& checked(OpenRecordFile* f) {
 
 int checked_field(OpenRecordFile& f, std::string_view name) {
     const int i = f.field_index(name);
-    if (i < 0) fatal_no_such_field();
+    if (i < 0) fatal_no_such_field(f.path(), name);
     return i;
+}
+
+thread_local OpenError last_error;
+
+bool fail(OpenFailure failure, std::string path, std::string detail = {}) {
+    last_error = {failure, std::move(path), std::move(detail)};
+    return false;
+}
+
+std::string system_reason(int error_number) {
+    switch (error_number) {
+        case EISDIR: return "这是一个文件夹，不是文件";
+        case EACCES:
+        case EPERM: return "没有读取的权限";
+        case ENOTDIR: return "路径中有一段不是文件夹";
+        case ELOOP: return "符号链接循环";
+        default: return std::strerror(error_number);
+    }
+}
+
+std::string header_reason(const HeaderVerdict& v, OpenFailure& failure) {
+    switch (v.problem) {
+        case HeaderProblem::Unreadable:
+            failure = OpenFailure::NotReadable;
+            return system_reason(v.error_number);
+        case HeaderProblem::Short:
+            failure = OpenFailure::Damaged;
+            return "文件不完整，像是被截断了";
+        case HeaderProblem::NotSqlite:
+            failure = OpenFailure::NotRecordFile;
+            return "不是 SQLite 数据库文件";
+        case HeaderProblem::ForeignSqlite:
+            failure = OpenFailure::NotRecordFile;
+            return "是另一个程序的 SQLite 数据库";
+        case HeaderProblem::Journaled:
+            failure = OpenFailure::NotRecordFile;
+            return "被改成了 WAL 日志模式";
+        case HeaderProblem::BadHeader:
+        case HeaderProblem::None:
+            failure = OpenFailure::Damaged;
+            return "文件头已损坏";
+    }
+    failure = OpenFailure::Damaged;
+    return {};
+}
+
+// The layout whose file name the path ends in ("…/学生.edb"), if any.
+const RecordLayout* layout_named_by(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    for (const RecordLayout* layout : all_layouts())
+        if (layout->file_name == name) return layout;
+    return nullptr;
+}
+
+// The fields in the layout's order with its names; a numeric field may have any
+// numeric width, the other kinds must be exactly the layout's.
+bool fields_fit(const std::vector<StoredField>& fields, const RecordLayout& layout) {
+    if (fields.size() != layout.fields.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& want = layout.fields[i];
+        const bool kind_fits = fields[i].kind == want.kind || (is_numeric(want.kind) && is_numeric(fields[i].kind));
+        if (!same_name_ignoring_case(fields[i].name, want.name) || !kind_fits) return false;
+    }
+    return true;
+}
+
+// What was found instead: the fields, and the file whose layout they are, if any.
+std::string found_fields(const std::vector<StoredField>& fields) {
+    std::string text = "它的字段是";
+    for (size_t i = 0; i < fields.size(); ++i) text += (i ? "、" : "") + fields[i].name;
+    if (fields.empty()) text += "空的";
+    for (const RecordLayout* other : all_layouts())
+        if (fields_fit(fields, *other)) text += "，是" + std::string(other->file_name) + "的格式";
+    return text;
 }
 
 Kind kind_of(const OpenRecordFile& f, int i) { return f.fields()[static_cast<size_t>(i)].kind; }
 
 }  // namespace
-
-struct RecordStore::OpenFile : OpenRecordFile {};
 
 Condition Condition::number_equals(std::string field, double number) {
     Condition c;
@@ -94,35 +173,60 @@ std::string complete_record_file_name(const std::string& name) {
 RecordStore::RecordStore() = default;
 RecordStore::~RecordStore() = default;
 
-RecordStore::OpenFile* RecordStore::current() { return current_; }
+const OpenError& RecordStore::last_open_error() { return last_error; }
 
 bool RecordStore::open_file(const std::string& name) {
-    if (name.empty()) return false;
+    if (name.empty()) return fail(OpenFailure::NoName, {});
+    const std::string completed = complete_record_file_name(name);
     // Every link resolved: SQLite keeps the journal beside the file itself, and the
     // journal checks look there. A missing file fails here already.
-    char* resolved = ::realpath(complete_record_file_name(name).c_str(), nullptr);
-    if (resolved == nullptr) return false;
+    char* resolved = ::realpath(completed.c_str(), nullptr);
+    if (resolved == nullptr) {
+        const int error = errno;
+        std::error_code ec;
+        const std::string shown = std::filesystem::absolute(completed, ec).string();
+        if (error == ENOENT) return fail(OpenFailure::Missing, shown);
+        return fail(OpenFailure::NotReadable, shown, system_reason(error));
+    }
     const std::string full = resolved;
     ::free(resolved);
     struct stat st {};
-    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(full.c_str(), &st) != 0) return fail(OpenFailure::NotReadable, full, system_reason(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(OpenFailure::NotReadable, full, S_ISDIR(st.st_mode) ? system_reason(EISDIR) : "不是普通文件");
     for (const auto& f : open_files_)
-        if (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino)) return false;
+        if (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino))
+            return fail(OpenFailure::AlreadyOpen, full);
 
     // Only a file whose header says it is a record file is handed to SQLite.
-    const HeaderCheck header = check_record_file_header(full);
-    if (header == HeaderCheck::NotRecordFile) return false;
-    if (header == HeaderCheck::ShorterThanHeader && !hot_journal_beside(full)) return false;
+    const HeaderVerdict header = inspect_record_file_header(full);
+    if (header.check == HeaderCheck::NotRecordFile) {
+        OpenFailure failure = OpenFailure::Damaged;
+        std::string detail = header_reason(header, failure);
+        return fail(failure, full, std::move(detail));
+    }
+    if (header.check == HeaderCheck::ShorterThanHeader && !hot_journal_beside(full))
+        return fail(OpenFailure::Damaged, full, "文件比文件头记载的短，像是被截断了");
 
-    auto file = std::make_unique<OpenFile>();
+    auto file = std::make_unique<OpenRecordFile>();
     file->device = st.st_dev;
     file->inode = st.st_ino;
-    if (!file->open(full, header == HeaderCheck::ShorterThanHeader)) return false;
+    OpenError why;
+    if (!file->open(full, header.check == HeaderCheck::ShorterThanHeader, why)) {
+        last_error = std::move(why);
+        return false;
+    }
+    // One of the five files must have the fields its name calls for: a file of another
+    // layout in its place would be read, and written, field by field as if it were it.
+    // The name as given counts, not where a link leads.
+    if (const RecordLayout* layout = layout_named_by(completed); layout && !fields_fit(file->fields(), *layout))
+        return fail(OpenFailure::WrongLayout, full, found_fields(file->fields()));
 
     // The file that stops being current keeps no read (and so no lock) running.
     if (current_ != nullptr) current_->stop_reading();
     open_files_.push_back(std::move(file));
     current_ = open_files_.back().get();
+    last_error = {};
     return true;
 }
 
@@ -152,7 +256,7 @@ bool RecordStore::read_bool(std::string_view name) {
     OpenRecordFile& f = checked(current_);
     const int i = checked_field(f, name);
     const Value v = stored_value(f.cell(i), kind_of(f, i));
-    if (v.kind() != Kind::Boolean) fatal_kind_mismatch();
+    if (v.kind() != Kind::Boolean) fatal_kind_mismatch(f.path(), name);
     return v.as_bool();
 }
 
@@ -164,7 +268,7 @@ std::string RecordStore::read_text(std::string_view name) {
     if (cell != nullptr && kind_of(f, i) == Kind::Text && sqlite3_value_type(cell) == SQLITE_TEXT)
         return std::string(sql::value_text(cell));
     const Value v = stored_value(cell, kind_of(f, i));
-    if (v.kind() != Kind::Text) fatal_kind_mismatch();
+    if (v.kind() != Kind::Text) fatal_kind_mismatch(f.path(), name);
     return v.as_text();
 }
 
@@ -177,7 +281,7 @@ DateTime RecordStore::read_datetime(std::string_view name) {
         parse_stored_datetime(sql::value_text(cell), t))
         return clamp_datetime(t);
     const Value v = stored_value(cell, kind_of(f, i));
-    if (v.kind() != Kind::DateTime) fatal_kind_mismatch();
+    if (v.kind() != Kind::DateTime) fatal_kind_mismatch(f.path(), name);
     return v.as_datetime();
 }
 
@@ -195,7 +299,7 @@ double RecordStore::read_number(std::string_view name) {
         }
     }
     const Value v = stored_value(cell, kind_of(f, i));
-    if (!v.is_numeric()) fatal_not_a_number();
+    if (!v.is_numeric()) fatal_not_a_number(f.path(), name);
     return v.to_number();
 }
 
@@ -251,7 +355,7 @@ bool RecordStore::purge_deleted() { return current_ && current_->purge(); }
 bool RecordStore::clear_records() { return current_ && current_->clear(); }
 
 bool RecordStore::find_record(const std::function<bool()>& predicate) {
-    OpenFile* f = current_;
+    OpenRecordFile* f = current_;
     if (f == nullptr || !f->on_record()) return false;
     const int64_t start = f->position_id();
     for (;;) {

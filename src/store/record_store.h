@@ -4,7 +4,9 @@
 // Every operation but open_file works on the current file (the most recently opened
 // file that is still open). The cursor stands on a record or at the end. Every change
 // is committed durably before the operation returns; an input/output failure makes
-// the operation return false and leaves the file and the cursor as they were.
+// a change return false and leaves the file and the cursor as they were. A read that
+// fails (a damaged page, an input/output error, a lock held past the busy timeout) is
+// never taken for the end of the records: it is fatal, and the box names the file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,9 +16,12 @@
 #include <vector>
 
 #include "store/datetime.h"
+#include "store/open_errors.h"
 #include "store/value.h"
 
 namespace qinghe {
+
+class OpenRecordFile;
 
 // One condition of a filtered search; a record matches a filter when it meets all
 // of its conditions. Each gives exactly the result of the record-by-record test.
@@ -28,6 +33,8 @@ struct Condition {
     std::string text;       // TextContains: find_text(value, text) != -1; TextEquals: same bytes
     DateTime first_day{};   // DateWithin: first_day <= date_part(value) <= date_part(last_day)
     DateTime last_day{};
+
+    bool operator==(const Condition&) const = default;
 
     static Condition number_equals(std::string field, double number);
     static Condition text_contains(std::string field, std::string keyword);
@@ -46,9 +53,14 @@ public:
     // Completes the name with ".edb" when its last component has no "." (a name
     // ending in "." gets "edb"), resolves it against the working directory, and
     // opens it as the current file with the cursor on its first record. Fails on an
-    // empty name, a missing file, a file that is not a record file, or a file that is
-    // already open; a failed open changes nothing.
+    // empty name, a missing file, a file that is not a record file, a file that is
+    // already open, or a file named as one of the five ("学生.edb") whose fields are
+    // not that file's layout; a failed open changes nothing.
     bool open_file(const std::string& name);
+    // Why the last open_file of this thread failed (failure None after a success): a
+    // missing, unreadable, damaged or foreign file, or one of the five files whose
+    // fields are not those its name calls for.
+    static const OpenError& last_open_error();
     // Closes the current file; afterwards no file is current.
     void close_file();
     bool has_current_file() const;
@@ -88,10 +100,8 @@ public:
     bool find_next(const Filter& filter);
 
 private:
-    struct OpenFile;
-    OpenFile* current();
-    std::vector<std::unique_ptr<OpenFile>> open_files_;  // in the order of opening
-    OpenFile* current_ = nullptr;
+    std::vector<std::unique_ptr<OpenRecordFile>> open_files_;  // in the order of opening
+    OpenRecordFile* current_ = nullptr;
 };
 
 // Completes a record file name as open_file does ("打卡" -> "打卡.edb").

@@ -69,7 +69,26 @@ int64_t Database::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
 int64_t Database::last_insert_id() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
-std::string Database::error_message() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+namespace {
+
+// True when the text holds no statement: nothing but spaces, comments and semicolons.
+bool only_comments(const Database& db, std::string_view text) {
+    while (!text.empty()) {
+        sqlite3_stmt* next = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), text.data(), static_cast<int>(text.size()), &next, &tail) != SQLITE_OK)
+            return false;
+        if (next != nullptr) {
+            sqlite3_finalize(next);
+            return false;
+        }
+        if (tail == nullptr || tail == text.data()) break;
+        text.remove_prefix(static_cast<size_t>(tail - text.data()));
+    }
+    return true;
+}
+
+}  // namespace
 
 Statement::~Statement() { finalize(); }
 
@@ -86,13 +105,17 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 bool Statement::prepare(const Database& db, std::string_view sql) {
     finalize();
     if (!db.is_open()) return false;
+    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db.handle(), sql.data(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
+                                      SQLITE_PREPARE_PERSISTENT, &stmt_, &tail);
+    // An empty text prepares to no statement; a second statement after the first
+    // would otherwise be dropped without a word.
+    const size_t used = tail != nullptr ? static_cast<size_t>(tail - sql.data()) : sql.size();
+    if (rc != SQLITE_OK || stmt_ == nullptr || !only_comments(db, sql.substr(used))) {
         finalize();
         return false;
     }
-    return stmt_ != nullptr;  // an empty text prepares to no statement
+    return true;
 }
 
 void Statement::finalize() {
@@ -104,8 +127,6 @@ void Statement::finalize() {
 void Statement::reset() {
     if (stmt_ != nullptr) sqlite3_reset(stmt_);
 }
-
-bool Statement::bind_null(int index) { return sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
 
 bool Statement::bind_int64(int index, int64_t value) {
     return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;

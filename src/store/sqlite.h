@@ -37,7 +37,6 @@ public:
     bool in_transaction() const;
     int64_t changes() const;
     int64_t last_insert_id() const;
-    std::string error_message() const;
 
 private:
     sqlite3* db_ = nullptr;
@@ -54,7 +53,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Prepares one statement (kept for repeated use); false on a syntax or schema error.
+    // Prepares one statement (kept for repeated use); false on a syntax or schema error,
+    // on an empty text and on a text with a second statement after the first.
     bool prepare(const Database& db, std::string_view sql);
     void finalize();
     bool is_prepared() const { return stmt_ != nullptr; }
@@ -63,7 +63,6 @@ public:
     void reset();
 
     // Parameters are numbered from 1. Texts are copied by SQLite.
-    bool bind_null(int index);
     bool bind_int64(int index, int64_t value);
     bool bind_double(int index, double value);
     bool bind_text(int index, std::string_view value);

@@ -6,20 +6,6 @@
 namespace qinghe {
 namespace {
 
-bool fits_kind(Kind k, int64_t v) {
-    switch (k) {
-        case Kind::Int8: return v >= INT8_MIN && v <= INT8_MAX;
-        case Kind::Int16: return v >= INT16_MIN && v <= INT16_MAX;
-        case Kind::Int32: return v >= INT32_MIN && v <= INT32_MAX;
-        case Kind::Int64: return true;
-        default: return false;
-    }
-}
-
-bool is_whole_kind(Kind k) {
-    return k == Kind::Int8 || k == Kind::Int16 || k == Kind::Int32 || k == Kind::Int64;
-}
-
 // Digits at text[pos .. pos+n) as a number; false when any is not a digit.
 bool read_digits(std::string_view text, size_t pos, size_t n, int& out) {
     out = 0;
@@ -39,7 +25,7 @@ void put_digits(char* p, int value, int n) {
 
 Value integer_value(Kind field_kind, int64_t v) {
     if (field_kind == Kind::Boolean && (v == 0 || v == 1)) return Value::boolean(v == 1);
-    if (fits_kind(field_kind, v)) return Value::whole(field_kind, v);
+    if (is_whole(field_kind) && clamp_whole(field_kind, v) == v) return Value::whole(field_kind, v);
     return Value::whole(Kind::Int64, v);
 }
 
@@ -100,8 +86,7 @@ bool parse_stored_datetime(std::string_view text, DateTime& out) {
     if (!read_digits(text, 0, 4, y) || !read_digits(text, 5, 2, mo) || !read_digits(text, 8, 2, d) ||
         !read_digits(text, 11, 2, h) || !read_digits(text, 14, 2, mi) || !read_digits(text, 17, 2, s))
         return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
-        return false;
+    if (!is_real_moment(CivilTime{y, mo, d, h, mi, s})) return false;
     out = make_datetime(y, mo, d, h, mi, s);
     return true;
 }
@@ -123,7 +108,7 @@ Value stored_value(sqlite3_value* cell, Kind field_kind) {
         case SQLITE_NULL: return Value::empty_of(field_kind);
         case SQLITE_INTEGER: {
             const int64_t v = sqlite3_value_int64(cell);
-            if (field_kind == Kind::Boolean || is_whole_kind(field_kind))
+            if (field_kind == Kind::Boolean || is_whole(field_kind))
                 return integer_value(field_kind, v);
             return Value::whole(Kind::Int64, v);
         }

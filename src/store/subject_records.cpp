@@ -44,15 +44,18 @@ SubjectAdd add_subject_record(const std::string& name) {
 SubjectDelete delete_subject_records(const std::vector<std::string>& names) {
     RecordStore store;
     if (!open_subjects(store)) return SubjectDelete::NoFile;
-    SubjectDelete result = SubjectDelete::Deleted;
+    bool failed = false;
+    int deleted = 0;
     for (const std::string& name : names) {
         store.go_first();
         if (!find_subject(store, name)) continue;
         // Purged at once so that no record marked deleted outlives this action.
-        if (!store.delete_record() || !store.purge_deleted()) result = SubjectDelete::WriteFailed;
+        if (store.delete_record() && store.purge_deleted()) ++deleted;
+        else failed = true;
     }
     store.close_file();
-    return result;
+    if (failed) return SubjectDelete::WriteFailed;
+    return deleted > 0 ? SubjectDelete::Deleted : SubjectDelete::NoneFound;
 }
 
 }  // namespace qinghe

@@ -14,10 +14,11 @@ enum class SubjectAdd { NoFile, Duplicate, WriteFailed, Added };
 // Appends a record with the name unless one already holds exactly that text.
 SubjectAdd add_subject_record(const std::string& name);
 
-enum class SubjectDelete { NoFile, WriteFailed, Deleted };
-// For each name in order, deletes the first record holding exactly that text and
+enum class SubjectDelete { NoFile, WriteFailed, NoneFound, Deleted };
+// For each name in order, deletes the first record holding exactly those bytes and
 // purges at once; a name without a record is passed over. A failed delete or purge
-// does not stop the others, but the result is WriteFailed.
+// does not stop the others, but the result is WriteFailed; when no name had a record
+// the result is NoneFound, since nothing was deleted.
 SubjectDelete delete_subject_records(const std::vector<std::string>& names);
 
 }  // namespace qinghe

@@ -17,15 +17,6 @@ constexpr KindInfo kKinds[] = {
     {Kind::Number, "number"},   {Kind::Text, "text"},     {Kind::DateTime, "datetime"},
 };
 
-int64_t clamp_whole(Kind k, int64_t v) {
-    switch (k) {
-        case Kind::Int8: return std::clamp<int64_t>(v, INT8_MIN, INT8_MAX);
-        case Kind::Int16: return std::clamp<int64_t>(v, INT16_MIN, INT16_MAX);
-        case Kind::Int32: return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
-        default: return v;
-    }
-}
-
 // Truncates toward zero into the range of a whole-number kind; NaN gives 0.
 int64_t whole_from_real(Kind k, double d) {
     if (std::isnan(d)) return 0;
@@ -35,11 +26,20 @@ int64_t whole_from_real(Kind k, double d) {
     return clamp_whole(k, v);
 }
 
+}  // namespace
+
 bool is_whole(Kind k) {
     return k == Kind::Int8 || k == Kind::Int16 || k == Kind::Int32 || k == Kind::Int64;
 }
 
-}  // namespace
+int64_t clamp_whole(Kind k, int64_t v) {
+    switch (k) {
+        case Kind::Int8: return std::clamp<int64_t>(v, INT8_MIN, INT8_MAX);
+        case Kind::Int16: return std::clamp<int64_t>(v, INT16_MIN, INT16_MAX);
+        case Kind::Int32: return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+        default: return v;
+    }
+}
 
 bool is_numeric(Kind k) { return is_whole(k) || k == Kind::Float32 || k == Kind::Number; }
 

@@ -11,6 +11,10 @@ namespace qinghe {
 enum class Kind { Boolean, Int8, Int16, Int32, Int64, Float32, Number, Text, DateTime };
 
 bool is_numeric(Kind k);
+// Int8, Int16, Int32 or Int64.
+bool is_whole(Kind k);
+// The value limited to the range of a whole-number kind (unchanged for any other kind).
+int64_t clamp_whole(Kind k, int64_t v);
 // Name used in a record file's field list ("boolean", "int32", "datetime", ...).
 std::string_view kind_name(Kind k);
 bool kind_from_name(std::string_view name, Kind& out);

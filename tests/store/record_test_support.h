@@ -3,10 +3,8 @@
 // of a file, and plain SQLite access to a file behind the store's back.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "store/value.h"
+#include "temp_folder.h"
 
 namespace qinghe {
 
@@ -39,42 +38,22 @@ inline void PrintTo(const Value& v, std::ostream* os) {
 
 namespace qinghe::testing_support {
 
-// Where test files go: memory-backed /dev/shm when there is one, where the syncs of
-// durable commits cost nothing, else the temporary directory.
-inline std::filesystem::path scratch_directory() {
-    return std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                     : std::filesystem::temp_directory_path();
-}
-
-// Each test runs in a fresh, empty working folder that is removed afterwards.
+// Each test runs in a fresh, empty working folder that is removed afterwards. It is in
+// memory when there can be: the syncs of durable commits then cost nothing.
 class RecordFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_cwd_ = std::filesystem::current_path();
-        std::string pattern = (scratch_directory() / "qinghe-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_cwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    RecordFolderTest() { folder_.enter(); }
 
     // Names of every file in the folder, to see that nothing was created or left.
     std::vector<std::string> folder_listing() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder_))
+        for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    std::filesystem::path folder_;
-
-private:
-    std::filesystem::path old_cwd_;
+    qinghe::testing::TempFolder folder_{qinghe::testing::TempFolder::Where::Memory};
 };
 
 inline std::string file_bytes(const std::string& path) {

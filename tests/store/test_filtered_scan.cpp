@@ -124,11 +124,9 @@ class FilteredScanTest : public testing_support::RecordFolderTest {
 protected:
     // The file is generated once for all tests of the suite.
     static void SetUpTestSuite() {
-        const auto path = testing_support::scratch_directory() /
-                          ("qinghe-filtered-" + std::to_string(::getpid()) + ".edb");
-        generate_file(path.string());
-        generated_ = testing_support::file_bytes(path.string());
-        std::filesystem::remove(path);
+        const qinghe::testing::TempFolder folder(qinghe::testing::TempFolder::Where::Memory);
+        generate_file(folder.file("g.edb"));
+        generated_ = testing_support::file_bytes(folder.file("g.edb"));
     }
     static void TearDownTestSuite() { generated_.clear(); }
 
@@ -319,7 +317,7 @@ using FilteredScanDeathTest = FilteredScanTest;
 
 TEST_F(FilteredScanDeathTest, AConditionOnAFieldOfAnotherKindIsFatalLikeItsRead) {
     EXPECT_EXIT(store.find_next({Condition::text_contains("学号", "1")}), ::testing::ExitedWithCode(255),
-                "错误代码：5\n\n错误信息：数据或数组类型不匹配");
+                "错误代码：5\n\n错误信息：数据或数组类型不匹配\n\n文件：/.*\\.edb\n字段：学号\n");
     EXPECT_EXIT(store.find_next({Condition::number_equals("姓名", 1)}), ::testing::ExitedWithCode(255),
                 "错误代码：2\n\n错误信息：未得到所需要的数值型数据");
     EXPECT_EXIT(store.find_next({Condition::date_within("学号", {}, {})}), ::testing::ExitedWithCode(255),

@@ -243,6 +243,41 @@ TEST_F(RecordFileTest, AMissingFileIsNotOpenedAndNotCreated) {
     EXPECT_FALSE(store.open_file("学生"));
 }
 
+// One of the five files opens only with the fields its name calls for, in order; a
+// numeric field may have any numeric width. Other names open with any fields.
+TEST_F(RecordFileTest, TheFiveFilesOpenOnlyWithTheirOwnFields) {
+    struct Case {
+        const char* file;
+        std::vector<FieldDef> fields;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"学生.edb", {{"学号", Kind::Int64}, {"姓名", Kind::Text}, {"性别", Kind::Boolean}, {"学校", Kind::Text},
+                      {"电话", Kind::Text}, {"备注", Kind::Text}}, true},
+        {"充值.edb", {{"学号", Kind::Int32}, {"姓名", Kind::Text}, {"性别", Kind::Text}, {"时间", Kind::DateTime},
+                      {"学科", Kind::Text}, {"课时", Kind::Float32}, {"已用", Kind::Int16}}, true},
+        {"学生.edb", {{"姓名", Kind::Text}, {"学号", Kind::Int32}, {"性别", Kind::Boolean}, {"学校", Kind::Text},
+                      {"电话", Kind::Text}, {"备注", Kind::Text}}, false},  // two fields swapped
+        {"学科.edb", {{"学科", Kind::Text}, {"备注", Kind::Text}}, false},  // one field too many
+        {"设置.edb", {{"打卡", Kind::Int32}, {"充值", Kind::Boolean}, {"管理", Kind::Boolean},
+                      {"查询", Kind::Boolean}, {"密码", Kind::Text}, {"登陆", Kind::Boolean}}, false},
+        {"打卡.edb", {{"学号", Kind::Number}, {"姓名", Kind::Text}, {"性别", Kind::Boolean}, {"学科", Kind::Text},
+                      {"打卡", Kind::DateTime}}, false},  // the sex as 学生.edb keeps it
+        {"其他.edb", {{"学科", Kind::Number}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(c.file);
+        ASSERT_TRUE(create_record_file(c.file, c.fields));
+        const std::string before = file_bytes(c.file);
+        RecordStore store;
+        EXPECT_EQ(store.open_file(c.file), c.opens);
+        EXPECT_EQ(RecordStore::last_open_error().failure, c.opens ? OpenFailure::None : OpenFailure::WrongLayout);
+        store.close_file();
+        EXPECT_EQ(file_bytes(c.file), before);
+    }
+}
+
 TEST_F(RecordFileTest, OpeningAndReadingChangeNoByte) {
     ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
     {

@@ -117,8 +117,9 @@ using StoredValueDeathTest = StoredValueTest;
 
 TEST_F(StoredValueDeathTest, ABooleanFieldHoldingATextIsFatalWhenReadAsABoolean) {
     store_raw("b", "'a word'");
+    // The box names the file and the field after the required lines.
     EXPECT_EXIT(store.read_bool("b"), ::testing::ExitedWithCode(255),
-                "运行时出错!\n\n错误代码：5\n\n错误信息：数据或数组类型不匹配");
+                "运行时出错!\n\n错误代码：5\n\n错误信息：数据或数组类型不匹配\n\n文件：/.*/v\\.edb\n字段：b\n");
 }
 
 TEST_F(StoredValueDeathTest, TheOtherFatalErrorsOfReading) {

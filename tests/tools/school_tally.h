@@ -1,8 +1,7 @@
 #pragma once
-// What the tool tests read back from a data folder: a temporary folder, and the
-// hours bought and used and the check-ins of each student and subject.
+// What the tool tests read back from a data folder: the hours bought and used and
+// the check-ins of each student and subject; and the temporary folder they use.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -10,28 +9,9 @@
 #include <utility>
 
 #include "store/record_store.h"
+#include "temp_folder.h"
 
 namespace qinghe::testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-tools-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct Tally {
     double hours = 0;

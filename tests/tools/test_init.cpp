@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "school_tally.h"
@@ -139,10 +140,45 @@ TEST(QingheInit, RefusesWhenAnyRecordFileExists) {
             const InitRun run = run_init(args);
             EXPECT_NE(run.exit_code, 0);
             EXPECT_NE(run.errors.find(existing), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find("--missing"), std::string::npos) << run.errors;
             EXPECT_EQ(names_in(folder.path()), std::set<std::string>{existing});
             EXPECT_EQ(file_bytes(folder / existing), content);
         }
     }
+}
+
+// --missing makes exactly the files that are missing, each empty (the settings file
+// with its first record), and leaves every existing file byte for byte, whatever it
+// holds, even a damaged one.
+TEST(QingheInit, MissingCreatesOnlyWhatIsMissing) {
+    TempFolder folder;
+    ASSERT_EQ(run_init({folder.path().string(), "--demo"}).exit_code, 0);
+    std::ofstream(folder / "学生.edb", std::ios::trunc) << "损坏的文件";
+    std::filesystem::remove(folder / "设置.edb");
+    std::filesystem::remove(folder / "打卡.edb");
+    std::map<std::string, std::string> before;
+    for (const char* name : {"学科.edb", "学生.edb", "充值.edb"}) before[name] = file_bytes(folder / name);
+
+    const InitRun run = run_init({folder.path().string(), "--missing"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(file_bytes(folder / name), bytes) << name;
+
+    RecordStore store;
+    ASSERT_TRUE(store.open_file((folder / "打卡.edb").string()));
+    EXPECT_EQ(store.record_count(), 0);
+    store.close_file();
+    ASSERT_TRUE(store.open_file((folder / "设置.edb").string()));
+    EXPECT_EQ(store.record_count(), 1);
+    EXPECT_TRUE(store.read_bool("打卡"));
+    EXPECT_FALSE(store.read_bool("登陆"));
+    store.close_file();
+
+    // A second run finds nothing missing and changes nothing.
+    const std::string settings = file_bytes(folder / "设置.edb");
+    EXPECT_EQ(run_init({folder.path().string(), "--missing"}).exit_code, 0);
+    EXPECT_EQ(file_bytes(folder / "设置.edb"), settings);
+    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
 }
 
 TEST(QingheInit, SecondRunNamesAllFiveAndChangesNone) {
@@ -166,6 +202,7 @@ TEST(QingheInit, WrongArgumentsCreateNothing) {
         {"--demo"},
         {"A", "B"},
         {"A", "--demo", "--large"},
+        {"A", "--missing", "--demo"},
         {"A", "--big"},
     };
     for (const auto& args : cases) {

@@ -1,5 +1,6 @@
 #include "sample_data/data_folder_setup.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "store/layouts.h"
@@ -52,6 +53,28 @@ bool create_record_files(const std::filesystem::path& folder, std::string& error
     }
     const auto settings = record_file_path(folder, kSettingsLayout);
     if (!add_first_settings_record(settings)) return undo("无法写入 " + settings.string());
+    return true;
+}
+
+bool create_missing_record_files(const std::filesystem::path& folder, std::vector<std::filesystem::path>& created,
+                                 std::string& error) {
+    created.clear();
+    const auto existing = existing_record_files(folder);
+    auto undo = [&](const std::string& why) {
+        std::error_code ignored;
+        for (const auto& path : created) std::filesystem::remove(path, ignored);
+        created.clear();
+        error = why;
+        return false;
+    };
+    for (const RecordLayout* layout : all_layouts()) {
+        const auto path = record_file_path(folder, *layout);
+        if (std::find(existing.begin(), existing.end(), path) != existing.end()) continue;
+        // Created exclusively: a file that appeared meanwhile is refused, not overwritten.
+        if (!create_record_file(path.string(), *layout)) return undo("无法创建 " + path.string());
+        created.push_back(path);
+        if (layout == &kSettingsLayout && !add_first_settings_record(path)) return undo("无法写入 " + path.string());
+    }
     return true;
 }
 

@@ -22,6 +22,12 @@ std::vector<std::filesystem::path> existing_record_files(const std::filesystem::
 // failure removes whatever it created and says why in `error`.
 bool create_record_files(const std::filesystem::path& folder, std::string& error);
 
+// Creates those of the five record files that are missing (the settings file with its
+// first record), never touching one that exists; `created` lists what it made. On
+// failure removes what it created and says why in `error`.
+bool create_missing_record_files(const std::filesystem::path& folder, std::vector<std::filesystem::path>& created,
+                                 std::string& error);
+
 // Removes the five record files; used to undo a creation that failed later on.
 void remove_record_files(const std::filesystem::path& folder);
 

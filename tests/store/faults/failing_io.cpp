@@ -54,6 +54,29 @@ ssize_t failing_write(int fd, const void* buf, size_t n) {
     return real_write(fd, buf, n);
 }
 
+// --- the read system calls -----------------------------------------------------------
+
+using Pread64 = ssize_t (*)(int, void*, size_t, off_t);
+using Read = ssize_t (*)(int, void*, size_t);
+Pread64 real_pread64 = nullptr;
+Read real_read = nullptr;
+
+ssize_t failing_pread64(int fd, void* buf, size_t n, off_t offset) {
+    if (fail_this(IoCall::Read)) {
+        errno = EIO;
+        return -1;
+    }
+    return real_pread64(fd, buf, n, offset);
+}
+
+ssize_t failing_read(int fd, void* buf, size_t n) {
+    if (fail_this(IoCall::Read)) {
+        errno = EIO;
+        return -1;
+    }
+    return real_read(fd, buf, n);
+}
+
 using Unlink = int (*)(const char*);
 Unlink real_unlink = nullptr;
 
@@ -141,13 +164,18 @@ bool FailingIo::install(std::string& why_not) {
     real_pwrite64 = reinterpret_cast<Pwrite64>(vfs->xGetSystemCall(vfs, "pwrite64"));
     real_write = reinterpret_cast<Write>(vfs->xGetSystemCall(vfs, "write"));
     real_unlink = reinterpret_cast<Unlink>(vfs->xGetSystemCall(vfs, "unlink"));
-    if (!real_pwrite64 || !real_write || !real_unlink) {
-        why_not = "SQLite's unix file layer does not write with pwrite64 and write, or has no unlink";
+    real_pread64 = reinterpret_cast<Pread64>(vfs->xGetSystemCall(vfs, "pread64"));
+    real_read = reinterpret_cast<Read>(vfs->xGetSystemCall(vfs, "read"));
+    if (!real_pwrite64 || !real_write || !real_unlink || !real_pread64 || !real_read) {
+        why_not = "SQLite's unix file layer does not read and write with pread64/pwrite64 and read/write, or has no "
+                  "unlink";
         return false;
     }
     if (vfs->xSetSystemCall(vfs, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(failing_pwrite64)) != SQLITE_OK ||
         vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(failing_write)) != SQLITE_OK ||
-        vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(failing_unlink)) != SQLITE_OK) {
+        vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(failing_unlink)) != SQLITE_OK ||
+        vfs->xSetSystemCall(vfs, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(failing_pread64)) != SQLITE_OK ||
+        vfs->xSetSystemCall(vfs, "read", reinterpret_cast<sqlite3_syscall_ptr>(failing_read)) != SQLITE_OK) {
         why_not = "xSetSystemCall refused the replacement";
         return false;
     }

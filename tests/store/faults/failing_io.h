@@ -1,13 +1,13 @@
 #pragma once
-// Failures injected inside SQLite's unix file layer: the write system calls it uses
-// and the unlink that deletes a journal, the commit point (both replaced through
+// Failures injected inside SQLite's unix file layer: the read and write system calls
+// it uses and the unlink that deletes a journal, the commit point (all replaced through
 // xSetSystemCall), and the syncs of its files (through a pass-through file layer made
 // the default, since the unix layer calls fsync directly).
 #include <string>
 
 namespace qinghe::faults {
 
-enum class IoCall { Write, Sync, Unlink };
+enum class IoCall { Write, Sync, Unlink, Read };
 
 // While armed, counts the calls of one kind and fails the k-th of them, or the k-th
 // and every later one (a full disk stays full).

@@ -1,38 +1,11 @@
 #include "fault_support.h"
 
-#include <gtest/gtest.h>
-#include <linux/magic.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/vfs.h>
 
 #include <fstream>
 #include <iterator>
 
 namespace qinghe::faults {
-namespace {
-
-bool is_tmpfs(const char* path) {
-    struct statfs fs {};
-    return statfs(path, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
-}
-
-}  // namespace
-
-TempFolder::TempFolder(Where where) {
-    const std::filesystem::path base =
-        where == Where::Memory && is_tmpfs("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                        : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "qinghe-faults-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = tmpl;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 namespace {
 
 void append_rows(sqlite3* db, const char* sql, std::vector<std::string>& out) {

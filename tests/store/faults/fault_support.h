@@ -6,25 +6,11 @@
 #include <vector>
 
 #include "numbered_records.h"
+#include "temp_folder.h"
 
 namespace qinghe::faults {
 
-class TempFolder {
-public:
-    // On disk, or in memory (tmpfs, when there is one): for tests whose point is not
-    // what reaches the disk, and whose thousands of durable commits would otherwise
-    // spend most of their time in fsync.
-    enum class Where { Disk, Memory };
-    explicit TempFolder(Where where = Where::Disk);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = qinghe::testing::TempFolder;
 
 // Schema, field list, header values and every column of every record with its storage
 // class, read with the plain SQLite API. Call it only on a file without a hot journal.

@@ -1,6 +1,7 @@
 // Files damaged from outside: removed while open, truncated or overwritten while
-// closed. Operations fail or give empty values; nothing crashes, and a file that is
-// refused is left as it was.
+// closed. A damaged file is never read as fewer records: it is refused at the open,
+// with the reason, or a read of it ends the program with a box that names the file.
+// Either way nothing is written and the file keeps its bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +9,12 @@
 #include <optional>
 #include <random>
 
+#include "child_process.h"
 #include "fault_support.h"
+#include "store/open_errors.h"
+#include "store/record_file.h"
+#include "store/records.h"
+#include "store/sqlite.h"
 
 namespace qinghe::faults {
 namespace {
@@ -108,6 +114,21 @@ const Damage kDamages[] = {
      }},
 };
 
+// Every read a window makes: a full scan of every field, then the searches.
+void read_everything(RecordStore& store) {
+    const int64_t count = store.record_count();
+    for (int64_t i = 0; i < count; ++i) {
+        (void)CheckInRecord::read(store);
+        store.skip();
+    }
+    store.go_first();
+    (void)store.find_record([&] { return store.read_text("姓名") == "学生7号"; });
+    store.go_first();
+    (void)store.find_next({Condition::number_equals("学号", 250)});
+    store.go_first();
+    (void)store.find_next({Condition::date_within("打卡", make_datetime(2020, 1, 3), make_datetime(2020, 1, 9))});
+}
+
 TEST(DamagedFile, TruncatedOrOverwrittenWhileClosed) {
     TempFolder folder;
     const std::string original = folder.file("原样.edb");
@@ -120,20 +141,234 @@ TEST(DamagedFile, TruncatedOrOverwrittenWhileClosed) {
         const std::string path = folder.file("打卡.edb");
         const std::string damaged = damage.apply(bytes);
         ASSERT_TRUE(write_file_bytes(path, damaged));
-        RecordStore store;
-        if (store.open_file(path)) {
-            exercise_every_operation(store);
-            store.close_file();
-            std::printf("%-40s opens; every operation survived\n", damage.name);
+        const ChildEnd end = run_in_child([&] {
+            RecordStore store;
+            if (!store.open_file(path)) {
+                std::fprintf(stderr, "refused: %s", open_error_text(RecordStore::last_open_error()).c_str());
+                return;
+            }
+            read_everything(store);
+            std::fprintf(stderr, "read whole");
+        });
+        if (end.fatal()) {
+            EXPECT_NE(end.errors.find("文件：" + path), std::string::npos) << end.errors;
+            EXPECT_NE(end.errors.find("原因："), std::string::npos) << end.errors;
         } else {
-            EXPECT_EQ(file_bytes(path), damaged) << "a refused file was changed";
-            std::printf("%-40s refused, file unchanged\n", damage.name);
+            ASSERT_EQ(end.status, 0) << end.errors;
+            if (end.errors.starts_with("refused: ")) EXPECT_NE(end.errors.find(path + "："), std::string::npos);
+            else EXPECT_EQ(end.errors, "read whole");
         }
-        EXPECT_FALSE(store.has_current_file());
+        std::printf("%-40s %s\n", damage.name, end.fatal() ? "fatal on read" : end.errors.substr(0, 60).c_str());
+        EXPECT_EQ(file_bytes(path), damaged) << "a damaged file was changed";
         EXPECT_EQ(leftover_files(path), std::vector<std::string>{});
         std::filesystem::remove(path);
     }
 }
+
+// ---------------------------------------------------------------------------------
+// Each of the five files, damaged in each way a user may meet: what the user sees,
+// and that the file keeps its bytes.
+
+enum class Harm { RandomPage, TruncatedToHalf, RandomBytes, ForeignSqlite, OtherLayout, NotReadable };
+
+struct HarmCase {
+    const RecordLayout* layout;
+    Harm harm;
+};
+
+std::string harm_name(Harm h) {
+    switch (h) {
+        case Harm::RandomPage: return "RandomPage";
+        case Harm::TruncatedToHalf: return "TruncatedToHalf";
+        case Harm::RandomBytes: return "RandomBytes";
+        case Harm::ForeignSqlite: return "ForeignSqlite";
+        case Harm::OtherLayout: return "OtherLayout";
+        case Harm::NotReadable: return "NotReadable";
+    }
+    return "?";
+}
+
+std::string file_tag(const RecordLayout* layout) {
+    if (layout == &kSettingsLayout) return "Settings";
+    if (layout == &kSubjectLayout) return "Subjects";
+    if (layout == &kStudentLayout) return "Students";
+    if (layout == &kRechargeLayout) return "Recharges";
+    return "CheckIns";
+}
+
+void PrintTo(const HarmCase& c, std::ostream* os) { *os << file_tag(c.layout) << "/" << harm_name(c.harm); }
+
+// A record of the layout, different for each n.
+std::vector<Value> sample_record(const RecordLayout& layout, int n) {
+    const DateTime when{make_datetime(2024, 3, 1).seconds + int64_t{n} * 3600};
+    const std::string name = "学生" + std::to_string(n);
+    if (&layout == &kSettingsLayout) return SettingsRecord{true, true, false, true, "密码", true}.values();
+    if (&layout == &kSubjectLayout) return SubjectRecord{"学科" + std::to_string(n)}.values();
+    if (&layout == &kStudentLayout) return StudentRecord{10001 + n, name, n % 2 == 0, "实验小学", "138", ""}.values();
+    if (&layout == &kRechargeLayout) return RechargeRecord{10001.0 + n, name, "男", when, "一年级英语", 10, 2}.values();
+    return CheckInRecord{10001.0 + n, name, "女", "一年级英语", when}.values();
+}
+
+// Reads the file as the windows do: every field of every record with its kind check
+// (the settings file: its first record only).
+void read_as_the_windows_do(RecordStore& store, const RecordLayout& layout) {
+    if (&layout == &kSettingsLayout) {
+        (void)SettingsRecord::read(store);
+        return;
+    }
+    const int64_t count = store.record_count();
+    for (int64_t i = 0; i < count; ++i) {
+        if (&layout == &kSubjectLayout) (void)SubjectRecord::read(store);
+        else if (&layout == &kStudentLayout) (void)StudentRecord::read(store);
+        else if (&layout == &kRechargeLayout) (void)RechargeRecord::read(store);
+        else (void)CheckInRecord::read(store);
+        store.skip();
+    }
+}
+
+int root_page_of_records(const std::string& path) {
+    sql::Database db;
+    sql::Statement st;
+    if (!db.open(path, SQLITE_OPEN_READONLY) ||
+        !st.prepare(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'records'") ||
+        st.step() != sql::Statement::Step::Row)
+        return -1;
+    return static_cast<int>(st.column_int64(0));
+}
+
+class DamagedRecordFile : public ::testing::TestWithParam<HarmCase> {
+protected:
+    void SetUp() override { folder_.enter(); }
+
+    // Writes the file in its sound form, then harms it.
+    void make_harmed_file() {
+        const RecordLayout& layout = *GetParam().layout;
+        const std::string path = file();
+        const int records = &layout == &kSettingsLayout ? 1 : 300;
+        switch (GetParam().harm) {
+            case Harm::OtherLayout: {
+                // Made under a neutral name, since a file named as one of the five
+                // opens only with its own fields.
+                const RecordLayout& other = &layout == &kSettingsLayout ? kSubjectLayout : kSettingsLayout;
+                const std::string scratch = folder_.file("scratch.edb");
+                ASSERT_TRUE(create_record_file(scratch, other));
+                fill(scratch, other, 3);
+                std::filesystem::rename(scratch, path);
+                return;
+            }
+            case Harm::ForeignSqlite: {
+                sql::Database db;
+                ASSERT_TRUE(db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+                ASSERT_TRUE(db.execute("CREATE TABLE records(id INTEGER PRIMARY KEY, x TEXT);"
+                                       "INSERT INTO records(x) VALUES('别的程序')"));
+                return;
+            }
+            case Harm::NotReadable:
+                // Tests run as root, whom permissions do not stop: a folder in the
+                // file's place is what cannot be read here.
+                std::filesystem::create_directory(path);
+                return;
+            default: break;
+        }
+        ASSERT_TRUE(create_record_file(path, layout));
+        fill(path, layout, records);
+        std::string bytes = file_bytes(path);
+        if (GetParam().harm == Harm::TruncatedToHalf) {
+            bytes.resize(bytes.size() / 2);
+        } else if (GetParam().harm == Harm::RandomBytes) {
+            bytes = garbage(bytes.size(), 11);
+        } else {
+            const int root = root_page_of_records(path);
+            ASSERT_GT(root, 1);
+            bytes = overwrite(bytes, static_cast<size_t>(root - 1) * kPage, garbage(kPage, 12));
+        }
+        ASSERT_TRUE(write_file_bytes(path, bytes));
+    }
+
+    static void fill(const std::string& path, const RecordLayout& layout, int records) {
+        RecordStore store;
+        ASSERT_TRUE(store.open_file(path));
+        for (int n = 0; n < records; ++n) ASSERT_TRUE(store.add_record(sample_record(layout, n)));
+        store.close_file();
+    }
+
+    std::string file() const { return folder_.file(std::string(GetParam().layout->file_name)); }
+
+    TempFolder folder_{TempFolder::Where::Memory};
+};
+
+TEST_P(DamagedRecordFile, IsNamedWithItsReasonAndKeepsItsBytes) {
+    const RecordLayout& layout = *GetParam().layout;
+    make_harmed_file();
+    if (HasFatalFailure()) return;
+    const std::string path = file();
+    const bool is_folder = std::filesystem::is_directory(path);
+    const std::string before = is_folder ? std::string() : file_bytes(path);
+
+    // The program's way: open by the bare name in the data folder, then read.
+    const ChildEnd end = run_in_child([&] {
+        RecordStore store;
+        if (!store.open_file(std::string(layout.file_name))) {
+            std::fprintf(stderr, "%s", missing_file_text(layout).c_str());
+            return;
+        }
+        read_as_the_windows_do(store, layout);
+        std::fprintf(stderr, "read whole");
+    });
+
+    const auto expect_missing_box = [&](const std::string& reason) {
+        ASSERT_EQ(end.status, 0) << end.errors;
+        EXPECT_EQ(end.errors, std::string(layout.missing_message) + "\n" + path + "：" + reason);
+    };
+    switch (GetParam().harm) {
+        case Harm::RandomPage:
+            // The header and the field list are whole: the open succeeds, the read ends it.
+            ASSERT_TRUE(end.fatal()) << end.errors;
+            EXPECT_TRUE(end.errors.starts_with("运行时出错!\n\n错误信息：读取数据库出错\n\n文件：" + path + "\n"))
+                << end.errors;
+            // The field being read, or the count when an index answered it.
+            EXPECT_TRUE(end.errors.find("\n字段：") != std::string::npos ||
+                        end.errors.find("\n操作：统计记录数\n") != std::string::npos)
+                << end.errors;
+            EXPECT_NE(end.errors.find("\n原因：文件已损坏（SQLite："), std::string::npos) << end.errors;
+            break;
+        case Harm::TruncatedToHalf:
+            expect_missing_box("文件已损坏（文件比文件头记载的短，像是被截断了）");
+            break;
+        case Harm::RandomBytes:
+            expect_missing_box("不是本程序的记录文件（不是 SQLite 数据库文件）");
+            break;
+        case Harm::ForeignSqlite:
+            expect_missing_box("不是本程序的记录文件（是另一个程序的 SQLite 数据库）");
+            break;
+        case Harm::OtherLayout:
+            expect_missing_box(&layout == &kSettingsLayout
+                                   ? "文件的字段不是这个文件应有的字段（它的字段是学科，是学科.edb的格式）"
+                                   : "文件的字段不是这个文件应有的字段（它的字段是打卡、充值、管理、查询、密码、登陆，是设置.edb的格式）");
+            break;
+        case Harm::NotReadable:
+            expect_missing_box("无法读取文件（这是一个文件夹，不是文件）");
+            break;
+    }
+    // Nothing was written: the same bytes, no journal.
+    if (is_folder) EXPECT_TRUE(std::filesystem::is_empty(path));
+    else EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(leftover_files(path), std::vector<std::string>{});
+}
+
+std::vector<HarmCase> every_file_and_harm() {
+    std::vector<HarmCase> cases;
+    for (const RecordLayout* layout : all_layouts())
+        for (Harm h : {Harm::RandomPage, Harm::TruncatedToHalf, Harm::RandomBytes, Harm::ForeignSqlite,
+                       Harm::OtherLayout, Harm::NotReadable})
+            cases.push_back({layout, h});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveFiles, DamagedRecordFile, ::testing::ValuesIn(every_file_and_harm()),
+                         [](const ::testing::TestParamInfo<HarmCase>& info) {
+                             return file_tag(info.param.layout) + "_" + harm_name(info.param.harm);
+                         });
 
 }  // namespace
 }  // namespace qinghe::faults

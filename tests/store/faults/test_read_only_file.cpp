@@ -53,7 +53,7 @@ bool make_read_only(const std::filesystem::path& folder, const std::string& file
 
 TEST(ReadOnlyFile, ChangesFailAndTheFileKeepsItsBytes) {
     TempFolder folder;
-    const std::string path = folder.file("学生.edb");
+    const std::string path = folder.file("打卡.edb");
     ASSERT_TRUE(create_numbered_file(path, 20));
     const std::string before = file_bytes(path);
 

@@ -1,0 +1,193 @@
+#include "store/daily_backup.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "store/layouts.h"
+#include "store/record_header.h"
+#include "store/record_schema.h"
+#include "store/text_forms.h"
+
+namespace qinghe {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path backups_of(const fs::path& data_folder) { return data_folder / std::string(kBackupFolderName); }
+
+// "YYYY-MM-DD" and nothing else: only such folders are ever removed.
+bool is_day_folder_name(const std::string& name) {
+    if (name.size() != 10 || name[4] != '-' || name[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// The day folders of a 备份 folder, newest first.
+std::vector<fs::path> day_folders(const fs::path& backups) {
+    std::vector<fs::path> days;
+    std::error_code ec;
+    for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (is_day_folder_name(it->path().filename().string()) && it->is_directory(type_ec)) days.push_back(it->path());
+    }
+    std::sort(days.begin(), days.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
+    return days;
+}
+
+// One record file copied page by page under a read lock, as SQLite's online backup
+// does; the copy is created owner-only like the record files themselves.
+bool copy_record_file(const fs::path& from, const fs::path& to, std::string& why) {
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = "无法创建备份文件";
+        return false;
+    }
+    ::close(fd);
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    bool ok = sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_open_v2(to.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(source, kBusyTimeoutMs);
+        sqlite3_busy_timeout(copy, kBusyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        ok = backup != nullptr;
+        if (ok) {
+            const int step = sqlite3_backup_step(backup, -1);
+            ok = sqlite3_backup_finish(backup) == SQLITE_OK && step == SQLITE_DONE;
+        }
+    }
+    if (!ok) why = sqlite3_errmsg(copy != nullptr ? copy : source);
+    // The backup copies pages as they are, damaged ones too: a copy that fails the
+    // check is no backup, and the user hears of the damage now rather than later.
+    if (ok) {
+        std::string verdict;
+        const auto first_row = [](void* out, int, char** values, char**) {
+            if (static_cast<std::string*>(out)->empty() && values[0] != nullptr) *static_cast<std::string*>(out) = values[0];
+            return 0;
+        };
+        if (sqlite3_exec(copy, "PRAGMA quick_check", first_row, &verdict, nullptr) != SQLITE_OK) verdict = sqlite3_errmsg(copy);
+        if (verdict != "ok") {
+            ok = false;
+            why = "文件已损坏，没有备份（SQLite：" + verdict + "）";
+        }
+    }
+    sqlite3_close(source);
+    sqlite3_close(copy);
+    // A copy that did not finish must not pass for a backup of the file.
+    if (!ok) {
+        ::unlink(to.c_str());
+        ::unlink((to.string() + "-journal").c_str());
+    }
+    return ok;
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string backup_folder_name(DateTime day) {
+    const CivilTime c = to_civil(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return text;
+}
+
+BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, int keep) {
+    BackupOutcome out;
+    const fs::path backups = backups_of(data_folder);
+    const std::string name = backup_folder_name(day);
+    const fs::path partial = backups / ("." + name + ".partial");
+    std::error_code ec;
+    fs::create_directory(backups, ec);
+    if (ec || !fs::is_directory(backups)) {
+        out.problem = "无法建立备份文件夹 " + backups.string();
+        return out;
+    }
+    fs::remove_all(partial, ec);
+    if (!fs::create_directory(partial, ec)) {
+        out.problem = "无法建立备份文件夹 " + partial.string();
+        return out;
+    }
+    ::chmod(partial.c_str(), 0700);
+
+    int copied = 0;
+    std::string problems;
+    for (const RecordLayout* layout : all_layouts()) {
+        const std::string file(layout->file_name);
+        const fs::path from = data_folder / file;
+        std::string why;
+        if (!fs::exists(from, ec)) why = "文件不存在";
+        else if (check_record_file_header(from.string()) != HeaderCheck::RecordFile) why = "不是完好的记录文件";
+        else if (copy_record_file(from, partial / file, why)) ++copied;
+        if (!why.empty()) problems += (problems.empty() ? "" : "；") + file + "：" + why;
+    }
+    const fs::path done = backups / name;
+    if (copied > 0) {
+        sync_folder(partial);
+        fs::rename(partial, done, ec);
+        if (ec) problems += (problems.empty() ? "" : "；") + std::string("无法完成备份文件夹 ") + done.string();
+        else out.folder = done;
+        sync_folder(backups);
+    }
+    fs::remove_all(partial, ec);
+
+    // The oldest days go; never anything not named as a day.
+    const std::vector<fs::path> days = day_folders(backups);
+    for (size_t i = static_cast<size_t>(std::max(keep, 1)); i < days.size(); ++i) fs::remove_all(days[i], ec);
+
+    out.ok = problems.empty();
+    out.problem = problems;
+    return out;
+}
+
+std::optional<fs::path> newest_backup_of(const fs::path& record_file) {
+    const fs::path file_name = record_file.filename();
+    for (const fs::path& day : day_folders(backups_of(record_file.parent_path()))) {
+        std::error_code ec;
+        if (fs::is_regular_file(day / file_name, ec)) return day / file_name;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct Installed {
+    DailyBackup backup;
+    std::optional<DateTime> last_day;  // the day whose first write has been seen
+};
+std::optional<Installed> installed;
+
+}  // namespace
+
+void install_daily_backup(DailyBackup backup) { installed = Installed{std::move(backup), std::nullopt}; }
+
+void remove_daily_backup() { installed.reset(); }
+
+void before_record_write() {
+    if (!installed || !installed->backup.now) return;
+    const DateTime today = date_part(installed->backup.now());
+    if (installed->last_day == today) return;
+    // Tried once a day, whatever the outcome: a failing backup warns once and must not
+    // slow down every write after it.
+    installed->last_day = today;
+    const fs::path& folder = installed->backup.data_folder;
+    std::error_code ec;
+    if (fs::is_directory(backups_of(folder) / backup_folder_name(today), ec)) return;
+    const BackupOutcome outcome = back_up_record_files(folder, today);
+    if (!outcome.ok && installed->backup.failed) installed->backup.failed(outcome.problem);
+}
+
+}  // namespace qinghe

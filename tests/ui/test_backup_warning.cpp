@@ -1,0 +1,56 @@
+// The program's daily backup: a backup that cannot be made shows one warning box that
+// day, before the change, and the change is still saved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data_folder.h"
+#include "scripted_dialogs.h"
+#include "store/daily_backup.h"
+#include "store/record_store.h"
+#include "store/records.h"
+#include "ui/backup_warning.h"
+#include "ui/clock.h"
+
+namespace qinghe::testing {
+namespace {
+
+struct BackupWarning : ::testing::Test {
+    DataFolder data;
+    ScriptedDialogs dialogs;
+    FixedClock clock{make_datetime(2024, 3, 1, 9, 0, 0)};
+
+    void SetUp() override {
+        data.create_all();
+        start_daily_backup(data.path(), clock, dialogs);
+    }
+    void TearDown() override { remove_daily_backup(); }
+
+    static bool add_subject(const std::string& name) {
+        RecordStore store;
+        if (!store.open_file("学科.edb")) return false;
+        const bool added = store.add_record(SubjectRecord{name}.values());
+        store.close_file();
+        return added;
+    }
+};
+
+TEST_F(BackupWarning, MakesTheDaysFolderSilently) {
+    EXPECT_TRUE(add_subject("数学"));
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "备份" / "2024-03-01" / "学科.edb"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(BackupWarning, AFailureWarnsOnceAndTheChangeIsSaved) {
+    std::ofstream(data.path() / "备份") << "挡住了备份文件夹";
+    const QString backups = QString::fromStdString((data.path() / "备份").string());
+    dialogs.expect_warning("今天的自动备份没有完成：无法建立备份文件夹 " + backups + "\n这次的修改照常保存。备份在 " +
+                           backups);
+    EXPECT_TRUE(add_subject("数学"));
+    EXPECT_TRUE(add_subject("语文"));  // no second box the same day
+    EXPECT_EQ(data.rows("学科.edb"), (std::vector<std::vector<std::string>>{{"数学"}, {"语文"}}));
+    EXPECT_TRUE(dialogs.done());
+}
+
+}  // namespace
+}  // namespace qinghe::testing
