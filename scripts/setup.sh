@@ -15,7 +15,7 @@ packages=(
   # the record store on a PostgreSQL server, and the throwaway server of its tests
   libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests
-  fonts-wqy-microhei xvfb xauth xdotool x11-utils imagemagick locales
+  fonts-wqy-microhei xvfb xauth xdotool xclip x11-utils imagemagick locales
 )
 
 missing=()

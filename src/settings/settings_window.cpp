@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "ui/loaded_settings.h"
-#include "ui/dialogs.h"
+#include "ui/password_prompt.h"
 
 namespace qinghe {
 
@@ -41,14 +41,12 @@ void SettingsWindow::created() {
 bool SettingsWindow::ask_settings_password() {
     const QString& password = context().settings.password;
     if (password.isEmpty()) return true;
-    InputRequest request;
-    request.title = QString::fromUtf8("请输入设置密码");
-    request.password = true;
     for (;;) {
-        const std::optional<QString> answer = context().dialogs.input(request);
-        if (!answer) return false;
-        if (*answer == password) return true;
-        context().dialogs.error(QString::fromUtf8("输入密码有误，请重新输入！"));
+        switch (ask_password(context().dialogs, QString::fromUtf8("请输入设置密码"), password)) {
+            case PasswordEntry::Matched: return true;
+            case PasswordEntry::Cancelled: return false;
+            case PasswordEntry::Wrong: break;
+        }
     }
 }
 

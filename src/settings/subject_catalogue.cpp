@@ -11,6 +11,13 @@
 #include "ui/missing_file.h"
 
 namespace qinghe {
+namespace {
+
+// The item data that holds a subject's stored bytes.
+constexpr int kStoredName = Qt::UserRole;
+
+}  // namespace
+
 void SettingsWindow::reload_subject_catalogue() {
     选择列表框学科->clear();
     const auto names = read_subject_names();
@@ -20,6 +27,9 @@ void SettingsWindow::reload_subject_catalogue() {
     }
     for (const std::string& name : *names) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), 选择列表框学科);
+        // The text shown may not be the stored bytes (a name that is not valid UTF-8,
+        // written by another tool); the delete must find the record by its bytes.
+        item->setData(kStoredName, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -59,7 +69,7 @@ void SettingsWindow::delete_subjects_clicked() {
     std::vector<std::string> checked;
     for (int row = 0; row < 选择列表框学科->count(); ++row) {
         const QListWidgetItem* item = 选择列表框学科->item(row);
-        if (item->checkState() == Qt::Checked) checked.push_back(item->text().toStdString());
+        if (item->checkState() == Qt::Checked) checked.push_back(item->data(kStoredName).toByteArray().toStdString());
     }
     if (checked.empty()) {
         dialogs.warning(QString::fromUtf8("请选择要删除的学科！要选中前面的 勾 哦！"));
@@ -70,6 +80,7 @@ void SettingsWindow::delete_subjects_clicked() {
             show_missing_file(dialogs, kSubjectLayout);
             return;
         case SubjectDelete::WriteFailed:
+        case SubjectDelete::NoneFound:
             // Show what the file holds, with the marks kept on what is still there.
             reload_subject_catalogue();
             check_subjects(checked);
@@ -82,13 +93,13 @@ void SettingsWindow::delete_subjects_clicked() {
     }
 }
 
-// Checks one unchecked item per name, the first with that text.
+// Checks one unchecked item per name, the first with those bytes.
 void SettingsWindow::check_subjects(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        const QString text = QString::fromStdString(name);
+        const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
         for (int row = 0; row < 选择列表框学科->count(); ++row) {
             QListWidgetItem* item = 选择列表框学科->item(row);
-            if (item->checkState() == Qt::Unchecked && item->text() == text) {
+            if (item->checkState() == Qt::Unchecked && item->data(kStoredName).toByteArray() == bytes) {
                 item->setCheckState(Qt::Checked);
                 break;
             }

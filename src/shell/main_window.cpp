@@ -13,6 +13,7 @@
 #include "shell/icons.h"
 #include "shell/toolbar.h"
 #include "ui/dialogs.h"
+#include "ui/password_prompt.h"
 #include "ui/widgets.h"
 
 namespace qinghe {
@@ -24,14 +25,13 @@ constexpr Feature kFeatures[] = {Feature::CheckIn, Feature::Recharge, Feature::S
 
 size_t index_of(Feature feature) { return static_cast<size_t>(feature); }
 
-// Toolbar items: separators at the even numbers, the buttons at the odd ones.
 std::optional<Feature> feature_of_item(int item) {
     switch (item) {
-        case 1: return Feature::CheckIn;
-        case 3: return Feature::Recharge;
-        case 5: return Feature::Students;
-        case 7: return Feature::Query;
-        case 9: return Feature::Settings;
+        case ToolbarItem::CheckIn: return Feature::CheckIn;
+        case ToolbarItem::Recharge: return Feature::Recharge;
+        case ToolbarItem::Students: return Feature::Students;
+        case ToolbarItem::Query: return Feature::Query;
+        case ToolbarItem::Settings: return Feature::Settings;
         default: return std::nullopt;
     }
 }
@@ -89,16 +89,16 @@ MainWindow::MainWindow(Dialogs& dialogs, Clock& clock, std::function<void(int)> 
 
     工具条1 = place(new Toolbar(this), "工具条1", 0, 42, 374, 28);
     工具条1->set_image_strip(toolbar_image_strip(Toolbar::kImageSize));
-    工具条1->add_separator();
-    工具条1->add_button(QStringLiteral("上课打卡"), int(ToolbarImage::CheckIn));
-    工具条1->add_separator();
-    工具条1->add_button(QStringLiteral("课时充值"), int(ToolbarImage::Recharge));
-    工具条1->add_separator();
-    工具条1->add_button(QStringLiteral("学生管理"), int(ToolbarImage::Students));
-    工具条1->add_separator();
-    工具条1->add_button(QStringLiteral("查询统计"), int(ToolbarImage::Query));
-    工具条1->add_separator();
-    工具条1->add_button(QStringLiteral("系统设置"), int(ToolbarImage::Settings));
+    const auto add_button = [this](int item, const QString& text, ToolbarImage image) {
+        工具条1->add_separator();
+        [[maybe_unused]] const int added = 工具条1->add_button(text, int(image));
+        Q_ASSERT(added == item);
+    };
+    add_button(ToolbarItem::CheckIn, QStringLiteral("上课打卡"), ToolbarImage::CheckIn);
+    add_button(ToolbarItem::Recharge, QStringLiteral("课时充值"), ToolbarImage::Recharge);
+    add_button(ToolbarItem::Students, QStringLiteral("学生管理"), ToolbarImage::Students);
+    add_button(ToolbarItem::Query, QStringLiteral("查询统计"), ToolbarImage::Query);
+    add_button(ToolbarItem::Settings, QStringLiteral("系统设置"), ToolbarImage::Settings);
     connect(工具条1, &Toolbar::item_clicked, this, &MainWindow::toolbar_item_clicked);
 }
 
@@ -125,26 +125,22 @@ bool MainWindow::log_in() {
         load_settings(settings_, dialogs_);
         if (!settings_.login_required) return true;
 
-        InputRequest prompt;
-        prompt.title = QStringLiteral("请输入登录密码");
-        prompt.password = true;
-        const std::optional<QString> entry = dialogs_.input(prompt);
-        if (!entry) {
-            close_main_window();
-            return false;
+        switch (ask_password(dialogs_, QStringLiteral("请输入登录密码"), settings_.password)) {
+            case PasswordEntry::Matched: return true;
+            case PasswordEntry::Cancelled:
+                close_main_window();
+                return false;
+            case PasswordEntry::Wrong: break;
         }
-        // Exact comparison: an empty password is matched only by an empty entry.
-        if (*entry == settings_.password) return true;
-        dialogs_.error(QStringLiteral("输入密码有误，请重新输入！"));
     }
 }
 
 void MainWindow::hide_switched_off_buttons() {
-    // The settings button (item 9) is never hidden.
-    if (!settings_.show_check_in) 工具条1->hide_item(1);
-    if (!settings_.show_recharge) 工具条1->hide_item(3);
-    if (!settings_.show_student_register) 工具条1->hide_item(5);
-    if (!settings_.show_query) 工具条1->hide_item(7);
+    // The settings button is never hidden.
+    if (!settings_.show_check_in) 工具条1->hide_item(ToolbarItem::CheckIn);
+    if (!settings_.show_recharge) 工具条1->hide_item(ToolbarItem::Recharge);
+    if (!settings_.show_student_register) 工具条1->hide_item(ToolbarItem::Students);
+    if (!settings_.show_query) 工具条1->hide_item(ToolbarItem::Query);
 }
 
 void MainWindow::toolbar_item_clicked(int item) {

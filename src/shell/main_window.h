@@ -18,6 +18,12 @@ class Toolbar;
 
 using FeatureFactory = std::function<FeatureWindow*(AppContext&)>;
 
+// The buttons of 工具条1 by item number. Each follows its separator, so the buttons
+// have the odd numbers and the separators the even ones.
+struct ToolbarItem {
+    enum : int { CheckIn = 1, Recharge = 3, Students = 5, Query = 7, Settings = 9 };
+};
+
 class MainWindow final : public QWidget, public WindowDirectory {
     Q_OBJECT
 public:
@@ -32,7 +38,7 @@ public:
     // Returns false when the login was cancelled (the window is then closed).
     bool created();
 
-    // Toolbar item clicked (1, 3, 5, 7, 9 open a window; others do nothing).
+    // Toolbar item clicked: a ToolbarItem opens its window; separators do nothing.
     void toolbar_item_clicked(int item);
 
     const LoadedSettings& settings() const { return settings_; }

@@ -35,7 +35,7 @@ e2e_setup() {
   [ -x "$E2E_PROGRAM" ] || e2e_fail "no program at $1"
   [ -x "$E2E_INIT" ] || e2e_fail "no qinghe-init at $2"
   local tool
-  for tool in Xvfb xdotool; do
+  for tool in Xvfb xdotool xclip; do
     command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/setup.sh installs it)"
   done
   # A sanitizer build reports what system libraries keep until exit unless told not to.
@@ -128,10 +128,32 @@ e2e_click() {
   xdotool mousemove --sync --window "$1" "$2" "$3" click 1
 }
 
-# e2e_type_and_return WINDOW TEXT: focuses the window, types TEXT, presses Return.
+_e2e_clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+
+# e2e_enter_text TEXT: puts TEXT into the focused edit box at its cursor, in one paste.
+# Typed with xdotool, each character not on the keyboard takes a keymap change of
+# its own, which the program picks up late on a busy machine: characters get lost or
+# mixed up. A paste is one key press, handled in order after the click before it.
+e2e_enter_text() {
+  # xclip owns the clipboard until it serves the program; the next one takes over
+  # and the previous one ends.
+  printf '%s' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+  _e2e_pids+=($!)
+  e2e_poll _e2e_clipboard_is "$1" || e2e_fail "the clipboard did not take the text"
+  xdotool key --clearmodifiers ctrl+v
+}
+
+# e2e_type_into WINDOW X Y TEXT: clicks into the edit box at client coordinates of the
+# window and enters TEXT there.
+e2e_type_into() {
+  e2e_click "$1" "$2" "$3"
+  e2e_enter_text "$4"
+}
+
+# e2e_type_and_return WINDOW TEXT: focuses the window, enters TEXT, presses Return.
 e2e_type_and_return() {
   xdotool windowfocus --sync "$1"
-  xdotool type --delay 20 -- "$2"
+  e2e_enter_text "$2"
   xdotool key Return
 }
 

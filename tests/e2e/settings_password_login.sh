@@ -38,15 +38,6 @@ settings_window_id() {
   printf '%s\n' "$_settings_id"
 }
 
-# type_into WINDOW X Y TEXT: clicks into an edit box and types as a person does.
-# The program takes the focus change, and the keymap change xdotool makes for each
-# Chinese character, asynchronously: typing at once loses a first character now and then.
-type_into() {
-  e2e_click "$1" "$2" "$3"
-  sleep 0.2
-  xdotool type --delay 60 -- "$4"
-}
-
 # ok_box TEXT_FOR_LOG: presses OK on the message box that must now be up.
 ok_box() {
   local box
@@ -67,15 +58,15 @@ main=$(e2e_wait_window "青禾班务通")
 click_settings_button "$main"
 settings=$(settings_window_id)
 
-type_into "$settings" "${SUBJECT_BOX[@]}" "$SUBJECT"
+e2e_type_into "$settings" "${SUBJECT_BOX[@]}" "$SUBJECT"
 e2e_click "$settings" "${ADD_BUTTON[@]}"
 ok_box "学科添加成功！"
 [ "$(sql 学科.edb 'SELECT "学科" FROM records')" = "$SUBJECT" ] ||
   e2e_fail "学科.edb holds: $(sql 学科.edb 'SELECT "学科" FROM records')"
 
 e2e_click "$settings" "${ENABLE_RADIO[@]}"  # also checks 选择框登陆
-type_into "$settings" "${PASSWORD_BOX[@]}" "$PASSWORD"
-type_into "$settings" "${CONFIRM_BOX[@]}" "$PASSWORD"
+e2e_type_into "$settings" "${PASSWORD_BOX[@]}" "$PASSWORD"
+e2e_type_into "$settings" "${CONFIRM_BOX[@]}" "$PASSWORD"
 e2e_click "$settings" "${SAVE_BUTTON[@]}"
 ok_box "保存成功！重启生效！"
 stored=$(sql 设置.edb 'SELECT "打卡", "充值", "管理", "查询", "密码", "登陆" FROM records')

@@ -83,7 +83,7 @@ TEST_F(FactoryReset, AFileThatCannotBeOpenedMakesTheResetFailAfterTheOthers) {
     break_file(data.path() / "学科.edb");
     dialogs.expect_input(kResetTitle, kSuperPassword)
         .expect_error(kResetFailed)
-        .expect_error("没有找到学科数据库！");  // the catalogue reload
+        .expect_missing_file("没有找到学科数据库！");  // the catalogue reload
     click(window->按钮1);
     for (const char* file : {"打卡.edb", "充值.edb", "学生.edb"}) EXPECT_TRUE(data.rows(file).empty()) << file;
     expect_unchanged("设置.edb");
@@ -114,7 +114,7 @@ TEST(FactoryResetInTheProgram, ClosesTheMainWindowAndItsFeatureWindows) {
     main.set_factory(Feature::Settings, [](AppContext& context) -> FeatureWindow* { return new SettingsWindow(context); });
     ASSERT_TRUE(main.created());
     main.show();
-    main.toolbar_item_clicked(9);
+    main.toolbar_item_clicked(ToolbarItem::Settings);
     QPointer<SettingsWindow> window = qobject_cast<SettingsWindow*>(main.open_window(Feature::Settings));
     ASSERT_TRUE(window);
 

@@ -237,7 +237,7 @@ TEST_F(SettingsWindowTest, WithoutTheSettingsFileTheSaveSaysSo) {
     data.remove("设置.edb");
     SettingsWindow* window = open();  // start-up found no file: no password
     EXPECT_TRUE(dialogs.shown().empty());
-    dialogs.expect_error("没有找到设置数据库！");
+    dialogs.expect_missing_file("没有找到设置数据库！");
     click(window->按钮保存);
     EXPECT_FALSE(std::filesystem::exists(data.path() / "设置.edb"));
 }

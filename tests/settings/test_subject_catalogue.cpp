@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <fstream>
 
 #include "checkin/checkin_window.h"
 #include "query/query_window.h"
 #include "recharge/recharge_window.h"
 #include "settings/settings_window.h"
+#include "store/record_store.h"
 #include "ui/subject_picker.h"
 #include "window_fixture.h"
 
@@ -97,7 +99,7 @@ TEST_F(SubjectCatalogue, AFillWithoutTheFileShowsTheErrorAndLeavesThePickerEmpty
     QComboBox picker;
     picker.addItems({"旧学科"});
     data.remove("学科.edb");
-    dialogs.expect_error(kNoSubjectFile);
+    dialogs.expect_missing_file(kNoSubjectFile);
     fill_subject_picker(&picker, dialogs);
     EXPECT_EQ(picker.count(), 0);
     EXPECT_EQ(picker.currentIndex(), -1);
@@ -179,6 +181,60 @@ TEST_F(SubjectCatalogue, DeletingASubjectLeavesRechargesAndCheckInsAlone) {
     EXPECT_EQ(data.rows("打卡.edb"), checkins);
 }
 
+TEST_F(SubjectCatalogue, DeletingASubjectStoredInAnotherEncodingRemovesExactlyItsRecord) {
+    // "英语" in GBK, written by another tool: not UTF-8, so the list cannot show these
+    // bytes as they are, and a delete by the shown text would find no record.
+    const std::string gbk = "\xd3\xa2\xd3\xef";
+    data.add("学科.edb", {Value::text(gbk)});
+    add_subjects({"数学", "\xef\xbf\xbd\xef\xbf\xbd"});  // what a lossy round trip might make of it
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 0, true);
+
+    dialogs.expect_information(kDeleted);
+    click(window->按钮学科删除);
+    EXPECT_EQ(subject_rows(), (Rows{{"数学"}, {"\xef\xbf\xbd\xef\xbf\xbd"}}));
+}
+
+TEST_F(SubjectCatalogue, DeletingSubjectsNoLongerInTheFileSaysItFailed) {
+    add_subjects({"语文", "数学"});
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 0, true);
+    // Another program empties the catalogue while the list is shown.
+    RecordStore store;
+    ASSERT_TRUE(store.open_file("学科.edb"));
+    ASSERT_TRUE(store.clear_records());
+    store.close_file();
+
+    dialogs.expect_error("学科删除失败！");
+    click(window->按钮学科删除);
+    EXPECT_EQ(window->选择列表框学科->count(), 0);
+}
+
+using SubjectCatalogueDeathTest = SubjectCatalogue;
+
+// Bytes that are no b-tree page over the page that holds the records: the catalogue
+// must not open as empty, but end the program with a box that names the file.
+TEST_F(SubjectCatalogueDeathTest, ADamagedCatalogueIsNeverShownAsEmpty) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    add_subjects({"语文", "数学"});
+    const std::string file = (data.path() / "学科.edb").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'records'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(root - 1) * 4096);
+        out << std::string(4096, '\x5a');
+    }
+    EXPECT_EXIT(open_settings(), ::testing::ExitedWithCode(255),
+                "错误信息：读取数据库出错\n\n文件：/.*/学科\\.edb\n[^\n]*\n原因：文件已损坏");
+}
+
 TEST_F(SubjectCatalogue, DeletingNothingCheckedIsRefused) {
     add_subjects({"语文"});
     SettingsWindow* window = open_settings();
@@ -194,11 +250,11 @@ TEST_F(SubjectCatalogue, WithoutTheFileAddAndDeleteSayItAndKeepTheInput) {
     type_text(window->编辑框学科, "英语");
     data.remove("学科.edb");
 
-    dialogs.expect_error(kNoSubjectFile);
+    dialogs.expect_missing_file(kNoSubjectFile);
     click(window->按钮学科添加);
     EXPECT_EQ(window->编辑框学科->text(), "英语");
 
-    dialogs.expect_error(kNoSubjectFile);
+    dialogs.expect_missing_file(kNoSubjectFile);
     click(window->按钮学科删除);
     EXPECT_EQ(checked_texts(window->选择列表框学科), QStringList({"数学"}));
     EXPECT_FALSE(std::filesystem::exists(data.path() / "学科.edb"));
@@ -241,7 +297,7 @@ TEST_F(SubjectCatalogue, ReloadWithoutTheFileLeavesTheOtherPickersAlone) {
     query->组合框学科查询->setCurrentIndex(0);
     data.remove("学科.edb");
 
-    dialogs.expect_error(kNoSubjectFile);
+    dialogs.expect_missing_file(kNoSubjectFile);
     SettingsWindow* window = open_settings();
 
     EXPECT_EQ(window->选择列表框学科->count(), 0);

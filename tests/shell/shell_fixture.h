@@ -59,6 +59,9 @@ public:
         if (on_input) on_input(prompts);
         return script.input(request);
     }
+    std::optional<QString> save_file(const SaveFileRequest& request) override {
+        return script.save_file(request);
+    }
 };
 
 inline const QString kLoginTitle = QStringLiteral("请输入登录密码");

@@ -77,9 +77,11 @@ protected:
 
 TEST_F(FeatureWindows, EachButtonOpensItsWindowUnderTheMainWindow) {
     MainWindow& w = start();
-    const std::pair<int, Feature> buttons[] = {{1, Feature::CheckIn},  {3, Feature::Recharge},
-                                               {5, Feature::Students}, {7, Feature::Query},
-                                               {9, Feature::Settings}};
+    const std::pair<int, Feature> buttons[] = {{ToolbarItem::CheckIn, Feature::CheckIn},
+                                               {ToolbarItem::Recharge, Feature::Recharge},
+                                               {ToolbarItem::Students, Feature::Students},
+                                               {ToolbarItem::Query, Feature::Query},
+                                               {ToolbarItem::Settings, Feature::Settings}};
     for (auto [item, feature] : buttons) {
         click(w, item);
         FeatureWindow* opened = w.open_window(feature);
@@ -90,17 +92,17 @@ TEST_F(FeatureWindows, EachButtonOpensItsWindowUnderTheMainWindow) {
         EXPECT_TRUE(opened->isWindow());
         EXPECT_EQ(opened->pos(), QPoint(w.x(), w.y() + 120));
     }
-    // Separators and unknown numbers open nothing.
+    // Separators (the even numbers) and unknown numbers open nothing.
     for (int item : {0, 2, 4, 6, 8, 10, -1}) w.toolbar_item_clicked(item);
     for (Feature f : kAll) EXPECT_EQ(journal.made[int(f)], 1);
 }
 
 TEST_F(FeatureWindows, ASecondPressOpensNoSecondWindow) {
     MainWindow& w = start();
-    click(w, 5);
+    click(w, ToolbarItem::Students);
     FeatureWindow* first = w.open_window(Feature::Students);
-    click(w, 5);
-    w.toolbar_item_clicked(5);
+    click(w, ToolbarItem::Students);
+    w.toolbar_item_clicked(ToolbarItem::Students);
     EXPECT_EQ(w.open_window(Feature::Students), first);
     EXPECT_EQ(journal.made[int(Feature::Students)], 1);
     EXPECT_EQ(journal.created[int(Feature::Students)], 1);
@@ -109,14 +111,14 @@ TEST_F(FeatureWindows, ASecondPressOpensNoSecondWindow) {
     // A minimised window is restored.
     first->showMinimized();
     ASSERT_TRUE(first->isMinimized());
-    click(w, 5);
+    click(w, ToolbarItem::Students);
     EXPECT_FALSE(first->isMinimized());
     EXPECT_EQ(journal.made[int(Feature::Students)], 1);
 }
 
 TEST_F(FeatureWindows, AClosedWindowIsDestroyedAndOpensAnew) {
     MainWindow& w = start();
-    click(w, 3);
+    click(w, ToolbarItem::Recharge);
     QPointer<FeatureWindow> first = w.open_window(Feature::Recharge);
     ASSERT_TRUE(first);
     first->close();
@@ -124,7 +126,7 @@ TEST_F(FeatureWindows, AClosedWindowIsDestroyedAndOpensAnew) {
     destroy_closed_windows();
     EXPECT_TRUE(first.isNull());
 
-    click(w, 3);
+    click(w, ToolbarItem::Recharge);
     FeatureWindow* second = w.open_window(Feature::Recharge);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
@@ -134,7 +136,7 @@ TEST_F(FeatureWindows, AClosedWindowIsDestroyedAndOpensAnew) {
 
 TEST_F(FeatureWindows, AWindowThatClosesItselfWhileCreatedIsNeverShown) {
     MainWindow& w = start(/*closing_windows=*/true);
-    click(w, 9);
+    click(w, ToolbarItem::Settings);
     EXPECT_EQ(journal.created[int(Feature::Settings)], 1);
     EXPECT_EQ(journal.shown[int(Feature::Settings)], 0);
     EXPECT_EQ(w.open_window(Feature::Settings), nullptr);
@@ -142,7 +144,7 @@ TEST_F(FeatureWindows, AWindowThatClosesItselfWhileCreatedIsNeverShown) {
     EXPECT_TRUE(w.findChildren<StandIn*>().isEmpty());
 
     // The next press makes a new one, whose created event runs again.
-    click(w, 9);
+    click(w, ToolbarItem::Settings);
     EXPECT_EQ(journal.made[int(Feature::Settings)], 2);
     EXPECT_EQ(journal.created[int(Feature::Settings)], 2);
     EXPECT_EQ(journal.shown[int(Feature::Settings)], 0);
@@ -153,7 +155,7 @@ TEST_F(FeatureWindows, AWindowThatClosesItselfWhileCreatedIsNeverShown) {
 TEST_F(FeatureWindows, OpenWindowsFollowTheMainWindowInOrder) {
     MainWindow& w = start();
     // Opened in another order than the one they follow in.
-    for (int item : {9, 7, 3}) click(w, item);
+    for (int item : {ToolbarItem::Settings, ToolbarItem::Query, ToolbarItem::Recharge}) click(w, item);
     journal.moved.clear();
 
     w.move(310, 205);
@@ -167,14 +169,14 @@ TEST_F(FeatureWindows, OpenWindowsFollowTheMainWindowInOrder) {
     QPointer<FeatureWindow> query = w.open_window(Feature::Query);
     query->close();
     destroy_closed_windows();
-    click(w, 1);
+    click(w, ToolbarItem::CheckIn);
     EXPECT_EQ(w.open_window(Feature::CheckIn)->pos(), QPoint(310, 325));
 }
 
 TEST_F(FeatureWindows, ClosingTheMainWindowClosesEveryFeatureWindow) {
     MainWindow& w = start();
-    click(w, 1);
-    click(w, 5);
+    click(w, ToolbarItem::CheckIn);
+    click(w, ToolbarItem::Students);
     QPointer<FeatureWindow> checkin = w.open_window(Feature::CheckIn);
     QPointer<FeatureWindow> students = w.open_window(Feature::Students);
 
@@ -190,7 +192,7 @@ TEST_F(FeatureWindows, ClosingTheMainWindowClosesEveryFeatureWindow) {
 
 TEST_F(FeatureWindows, ClosingTheMainWindowEndsTheEventLoop) {
     MainWindow& w = start();
-    click(w, 9);
+    click(w, ToolbarItem::Settings);
     QTimer::singleShot(0, &w, [&w] { w.close_main_window(); });
     // A guard against hanging, far beyond the time the close needs.
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
@@ -200,8 +202,8 @@ TEST_F(FeatureWindows, ClosingTheMainWindowEndsTheEventLoop) {
 
 TEST_F(FeatureWindows, CloseButtonEndsTheProcessWithStatusZero) {
     MainWindow& w = start();
-    click(w, 1);
-    click(w, 7);
+    click(w, ToolbarItem::CheckIn);
+    click(w, ToolbarItem::Query);
     QTest::mouseClick(w.按钮1, Qt::LeftButton);
     EXPECT_EQ(exit_statuses, std::vector<int>{0});
 }

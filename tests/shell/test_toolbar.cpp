@@ -97,7 +97,7 @@ TEST_F(MainWindowLayout, ShownButtonsFitInTheToolbarWithTheCjkFont) {
     ASSERT_TRUE(w.created());
     w.show();
 
-    const QAbstractButton* first = w.工具条1->button(1);
+    const QAbstractButton* first = w.工具条1->button(ToolbarItem::CheckIn);
     const QFontInfo font(first->font());
     EXPECT_EQ(font.family(), QStringLiteral("WenQuanYi Micro Hei"));
     EXPECT_EQ(font.pixelSize(), 12);
@@ -106,13 +106,17 @@ TEST_F(MainWindowLayout, ShownButtonsFitInTheToolbarWithTheCjkFont) {
 
     EXPECT_EQ(w.工具条1->item_count(), 10);
     expect_items_fit(*w.工具条1);
-    for (int item : {1, 3, 5, 7, 9}) EXPECT_TRUE(w.工具条1->item_widget(item)->isVisible());
+    for (int item : {ToolbarItem::CheckIn, ToolbarItem::Recharge, ToolbarItem::Students, ToolbarItem::Query,
+                     ToolbarItem::Settings})
+        EXPECT_TRUE(w.工具条1->item_widget(item)->isVisible());
 
     // After hiding, the rest moves up and still fits.
-    w.工具条1->hide_item(3);
-    w.工具条1->hide_item(7);
+    w.工具条1->hide_item(ToolbarItem::Recharge);
+    w.工具条1->hide_item(ToolbarItem::Query);
     expect_items_fit(*w.工具条1);
-    EXPECT_EQ(w.工具条1->item_widget(4)->x(), w.工具条1->item_widget(2)->geometry().right() + 1);
+    // The separators on either side of the hidden button now touch.
+    EXPECT_EQ(w.工具条1->item_widget(ToolbarItem::Recharge + 1)->x(),
+              w.工具条1->item_widget(ToolbarItem::Recharge - 1)->geometry().right() + 1);
 }
 
 TEST_F(MainWindowLayout, NoControlHasATooltip) {

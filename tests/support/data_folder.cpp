@@ -1,7 +1,6 @@
 #include "data_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "store/layouts.h"
 #include "store/record_file.h"
@@ -9,23 +8,11 @@
 
 namespace qinghe::testing {
 
-DataFolder::DataFolder() {
-    previous_cwd_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = tmpl;
-    std::filesystem::current_path(path_);
-}
-
-DataFolder::~DataFolder() {
-    std::filesystem::current_path(previous_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
+DataFolder::DataFolder() { folder_.enter(); }
 
 void DataFolder::create_all(bool with_settings_record) {
     for (const RecordLayout* layout : all_layouts()) {
-        ASSERT_TRUE(create_record_file((path_ / std::string(layout->file_name)).string(), *layout))
+        ASSERT_TRUE(create_record_file((path() / std::string(layout->file_name)).string(), *layout))
             << layout->file_name;
     }
     if (with_settings_record) {
@@ -62,6 +49,6 @@ std::vector<std::vector<std::string>> DataFolder::rows(const std::string& file) 
     return result;
 }
 
-void DataFolder::remove(const std::string& file) { std::filesystem::remove(path_ / file); }
+void DataFolder::remove(const std::string& file) { std::filesystem::remove(path() / file); }
 
 }  // namespace qinghe::testing

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "store/value.h"
+#include "temp_folder.h"
 
 namespace qinghe::testing {
 
 class DataFolder {
 public:
     DataFolder();
-    ~DataFolder();
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
     // Creates the five record files empty, then the one settings record
     // (all four features shown, no password, no login) unless told not to.
@@ -28,8 +28,7 @@ public:
     void remove(const std::string& file);
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_cwd_;
+    TempFolder folder_;
 };
 
 }  // namespace qinghe::testing

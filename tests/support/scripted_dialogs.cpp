@@ -12,6 +12,7 @@ const char* kind_name(BoxKind k) {
         case BoxKind::Information: return "information box";
         case BoxKind::Question: return "question box";
         case BoxKind::Input: return "input box";
+        case BoxKind::SaveFile: return "save-file dialog";
     }
     return "box";
 }
@@ -45,6 +46,12 @@ ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::option
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expect_save_file(const QString& proposed_name,
+                                                   std::optional<QString> answer) {
+    script_.push_back({BoxKind::SaveFile, proposed_name, answer.has_value(), std::move(answer)});
+    return *this;
+}
+
 void ScriptedDialogs::verify() {
     for (const Step& s : script_) {
         ADD_FAILURE() << "expected " << kind_name(s.kind) << " \"" << s.text.toStdString()
@@ -71,26 +78,34 @@ const ScriptedDialogs::Step* ScriptedDialogs::take(BoxKind kind, const QString& 
 }
 
 void ScriptedDialogs::error(const QString& text) {
-    shown_.push_back({BoxKind::Error, text, {}});
+    shown_.push_back({BoxKind::Error, text, {}, {}});
     take(BoxKind::Error, text);
 }
 void ScriptedDialogs::warning(const QString& text) {
-    shown_.push_back({BoxKind::Warning, text, {}});
+    shown_.push_back({BoxKind::Warning, text, {}, {}});
     take(BoxKind::Warning, text);
 }
 void ScriptedDialogs::information(const QString& text) {
-    shown_.push_back({BoxKind::Information, text, {}});
+    shown_.push_back({BoxKind::Information, text, {}, {}});
     take(BoxKind::Information, text);
 }
 bool ScriptedDialogs::question(const QString& text) {
-    shown_.push_back({BoxKind::Question, text, {}});
+    shown_.push_back({BoxKind::Question, text, {}, {}});
     const Step* s = take(BoxKind::Question, text);
     return s && s->ok;
 }
 std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {
-    shown_.push_back({BoxKind::Input, request.title, request});
+    shown_.push_back({BoxKind::Input, request.title, request, {}});
     const Step* s = take(BoxKind::Input, request.title);
     // An unexpected prompt is cancelled so that a loop asking again cannot hang.
+    if (!s) return std::nullopt;
+    return s->answer;
+}
+
+std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request) {
+    const QString name = request.proposed_path.section(QLatin1Char('/'), -1);
+    shown_.push_back({BoxKind::SaveFile, name, {}, request});
+    const Step* s = take(BoxKind::SaveFile, name);
     if (!s) return std::nullopt;
     return s->answer;
 }

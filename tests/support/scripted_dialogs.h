@@ -12,12 +12,13 @@
 
 namespace qinghe::testing {
 
-enum class BoxKind { Error, Warning, Information, Question, Input };
+enum class BoxKind { Error, Warning, Information, Question, Input, SaveFile };
 
 struct ShownBox {
     BoxKind kind;
-    QString text;  // the message, or the input box's title
+    QString text;  // the message, the input box's title, or the proposed file name
     InputRequest request;  // for input boxes
+    SaveFileRequest save;  // for save-file dialogs
 };
 
 class ScriptedDialogs final : public Dialogs {
@@ -35,6 +36,9 @@ public:
     ScriptedDialogs& expect_question(const QString& text, bool ok);
     // Expect an input box with that title; answer with the text, or Cancel (nullopt).
     ScriptedDialogs& expect_input(const QString& title, std::optional<QString> answer);
+    // Expect a save-file dialog proposing that file name (the last part of the proposed
+    // path; the folder is in shown()); answer with a path, or Cancel (nullopt).
+    ScriptedDialogs& expect_save_file(const QString& proposed_name, std::optional<QString> answer);
 
     // Everything shown so far, in order.
     const std::vector<ShownBox>& shown() const { return shown_; }
@@ -48,6 +52,7 @@ public:
     void information(const QString& text) override;
     bool question(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
+    std::optional<QString> save_file(const SaveFileRequest& request) override;
 
 private:
     struct Step {
