@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include <QFileDialog>
+
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 
@@ -23,6 +25,18 @@ bool QtDialogs::question(const QString& text) {
 
 std::optional<QString> QtDialogs::input(const InputRequest& request) {
     return InputBox::ask(request);
+}
+
+std::optional<QString> QtDialogs::save_file(const SaveFileRequest& request) {
+    QFileDialog dialog(nullptr, request.title, request.proposed_path, request.filter);
+    dialog.setObjectName(QStringLiteral("save_file_dialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.default_suffix);
+    dialog.selectFile(request.proposed_path);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace qinghe

@@ -1,6 +1,7 @@
 #pragma once
-// Message boxes and the input box, behind one interface so that tests can answer
-// them from a script. Every box is modal, has no owner window and the caption "信息：".
+// Message boxes, the input box and the save-file dialog, behind one interface so that
+// tests can answer them from a script. Every box is modal, has no owner window and the
+// caption "信息：" (the save-file dialog has its own title).
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,13 @@ struct InputRequest {
     bool password = false;   // masked entry
 };
 
+struct SaveFileRequest {
+    QString title;
+    QString proposed_path;   // folder and file name offered at first
+    QString filter;          // "Excel 工作簿 (*.xlsx)"
+    QString default_suffix;  // added when the chosen name has no suffix
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -23,6 +31,9 @@ public:
     virtual bool question(const QString& text) = 0;
     // The entered text on OK; nothing on Cancel.
     virtual std::optional<QString> input(const InputRequest& request) = 0;
+    // The save-file dialog: the chosen path on OK (an existing file's replacement
+    // already confirmed); nothing on Cancel. Stand-ins that never meet one answer Cancel.
+    virtual std::optional<QString> save_file(const SaveFileRequest&) { return std::nullopt; }
 };
 
 // The real boxes, built on Qt widgets.
@@ -33,6 +44,7 @@ public:
     void information(const QString& text) override;
     bool question(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
+    std::optional<QString> save_file(const SaveFileRequest& request) override;
 };
 
 }  // namespace qinghe

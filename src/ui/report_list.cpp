@@ -17,7 +17,8 @@ void ReportModel::add_column(const QString& title, int width, Qt::Alignment alig
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(is_packed_ ? packed_.size() : static_cast<int64_t>(rows_.size()));
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const {
@@ -29,7 +30,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
         case Qt::DisplayRole:
-            return rows_[static_cast<size_t>(index.row())].value(index.column());
+            return cell(index.row(), index.column());
         case Qt::TextAlignmentRole:
             return static_cast<int>(columns_[static_cast<size_t>(index.column())].alignment |
                                     Qt::AlignVCenter);
@@ -50,6 +51,7 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 int ReportModel::append_row(QStringList cells) {
+    unpack();
     const int row = rowCount();
     beginInsertRows({}, row, row);
     rows_.push_back(std::move(cells));
@@ -60,11 +62,44 @@ int ReportModel::append_row(QStringList cells) {
 void ReportModel::set_rows(std::vector<QStringList> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    packed_.clear();
+    is_packed_ = false;
     endResetModel();
+}
+
+void ReportModel::set_rows(ReportRows rows) {
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    packed_ = std::move(rows);
+    is_packed_ = true;
+    endResetModel();
+}
+
+// Packed rows cannot change in place; the rare change to a packed list pays for
+// turning it into ordinary rows once.
+void ReportModel::unpack() {
+    if (!is_packed_) return;
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<size_t>(packed_.size()));
+    for (int64_t r = 0; r < packed_.size(); ++r) {
+        QStringList cells;
+        const int count = packed_.cell_count(r);
+        cells.reserve(count);
+        for (int c = 0; c < count; ++c) {
+            const std::string_view text = packed_.cell(r, c);
+            cells.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        rows.push_back(std::move(cells));
+    }
+    rows_ = std::move(rows);
+    packed_.clear();
+    is_packed_ = false;
 }
 
 void ReportModel::set_cell(int row, int column, const QString& text) {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
+    unpack();
     QStringList& cells = rows_[static_cast<size_t>(row)];
     while (cells.size() <= column) cells.append(QString());
     cells[column] = text;
@@ -74,13 +109,19 @@ void ReportModel::set_cell(int row, int column, const QString& text) {
 
 QString ReportModel::cell(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0) return {};
+    if (is_packed_) {
+        const std::string_view text = packed_.cell(row, column);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     return rows_[static_cast<size_t>(row)].value(column);
 }
 
 void ReportModel::clear_rows() {
-    if (rows_.empty()) return;
+    if (rowCount() == 0) return;
     beginResetModel();
     rows_.clear();
+    packed_.clear();
+    is_packed_ = false;
     endResetModel();
 }
 
@@ -115,6 +156,8 @@ void ReportList::add_column(const QString& title, int width, Qt::Alignment align
 int ReportList::append_row(QStringList cells) { return model_->append_row(std::move(cells)); }
 
 void ReportList::set_rows(std::vector<QStringList> rows) { model_->set_rows(std::move(rows)); }
+
+void ReportList::set_rows(ReportRows rows) { model_->set_rows(std::move(rows)); }
 
 void ReportList::set_cell(int row, int column, const QString& text) {
     model_->set_cell(row, column, text);

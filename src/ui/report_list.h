@@ -6,6 +6,8 @@
 #include <QTreeView>
 #include <vector>
 
+#include "ui/report_rows.h"
+
 namespace qinghe {
 
 class ReportModel final : public QAbstractTableModel {
@@ -20,6 +22,9 @@ public:
 
     int append_row(QStringList cells);          // missing cells are empty
     void set_rows(std::vector<QStringList> rows);  // replaces every row in one pass
+    // Replaces every row in one pass with packed rows, for big lists; a later
+    // append_row or set_cell first unpacks them.
+    void set_rows(ReportRows rows);
     void set_cell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
     void clear_rows();
@@ -29,6 +34,10 @@ private:
     struct Column { QString title; int width; Qt::Alignment alignment; };
     std::vector<Column> columns_;
     std::vector<QStringList> rows_;
+    // In use instead of rows_ after set_rows(ReportRows) until something changes a row.
+    ReportRows packed_;
+    bool is_packed_ = false;
+    void unpack();
 };
 
 class ReportList final : public QTreeView {
@@ -39,6 +48,7 @@ public:
 
     int append_row(QStringList cells);
     void set_rows(std::vector<QStringList> rows);
+    void set_rows(ReportRows rows);
     void set_cell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
     int row_count() const;

@@ -67,5 +67,30 @@ TEST(ScriptedDialogs, UnexpectedBoxesAreDeclinedSoLoopsEnd) {
     EXPECT_EQ(text, std::nullopt);
 }
 
+TEST(ScriptedDialogs, SaveFileStepsMatchTheProposedNameAndAnswerWithAPath) {
+    ScriptedDialogs dialogs;
+    dialogs.expect_save_file("学生名单-2026-12-12.xlsx", QString("/data/名单.xlsx"))
+        .expect_save_file("学生名单-2026-12-12.xlsx", std::nullopt);
+    const SaveFileRequest request{"导出Excel", "/home/u/文档/学生名单-2026-12-12.xlsx", "", "xlsx"};
+    EXPECT_EQ(dialogs.save_file(request), QString("/data/名单.xlsx"));
+    EXPECT_EQ(dialogs.save_file(request), std::nullopt);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].kind, BoxKind::SaveFile);
+    EXPECT_EQ(dialogs.shown()[0].save.proposed_path, request.proposed_path);
+
+    // An unexpected dialog is cancelled, so nothing is written behind the test's back.
+    std::optional<QString> chosen = "x";
+    EXPECT_NONFATAL_FAILURE(chosen = dialogs.save_file(request),
+                            "unexpected save-file dialog \"学生名单-2026-12-12.xlsx\"");
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs other;
+            other.expect_save_file("打卡记录-2026-12-12.xlsx", QString("/x.xlsx"));
+            other.save_file(request);
+        },
+        "expected save-file dialog \"打卡记录-2026-12-12.xlsx\" but save-file dialog \"学生名单-2026-12-12.xlsx\" was shown");
+}
+
 }  // namespace
 }  // namespace qinghe::testing
