@@ -1,9 +1,29 @@
 #include "students/student_window.h"
 
+#include <QPushButton>
+
+#include "ui/excel_export.h"
+
 namespace qinghe {
 
-StudentWindow::StudentWindow(AppContext& context) : FeatureWindow(context, Feature::Students, "StudentWindow") {}
+StudentWindow::StudentWindow(AppContext& context) : FeatureWindow(context, Feature::Students, "StudentWindow") {
+    build_layout();
+    connect_handlers();
+}
 
-void StudentWindow::created() { place_under_main(); }
+void StudentWindow::connect_handlers() {
+    connect(按钮全部学生, &QPushButton::clicked, this, [this] { reload_student_register(); });
+    connect(按钮查找, &QPushButton::clicked, this, [this] { search_students(); });
+    connect(按钮添加, &QPushButton::clicked, this, [this] { add_student(); });
+    connect(按钮删除, &QPushButton::clicked, this, [this] { delete_student(); });
+    // "导出Excel" exports the list as it is shown: the whole register or the last search.
+    ExcelExport* export_list = enable_excel_export(超级列表框学生, context(), ExportedList::StudentRegister);
+    connect(按钮1, &QPushButton::clicked, export_list, &ExcelExport::run);
+}
+
+void StudentWindow::created() {
+    place_under_main();
+    reload_student_register();
+}
 
 }  // namespace qinghe
