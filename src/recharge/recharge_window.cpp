@@ -1,25 +1,46 @@
 #include "recharge/recharge_window.h"
 
 #include <QComboBox>
-#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
-#include "ui/widgets.h"
+#include "store/text_forms.h"
+#include "ui/clock.h"
+#include "ui/excel_export.h"
+#include "ui/report_list.h"
 
 namespace qinghe {
 
 RechargeWindow::RechargeWindow(AppContext& context) : FeatureWindow(context, Feature::Recharge, "RechargeWindow") {
-    外形框3 = place(new QFrame(this), "外形框3", 312, 188, 480, 500);
-    外形框3->setFrameShape(QFrame::Box);
-    外形框4 = place(new QFrame(外形框3), "外形框4", 8, 236, 464, 256);
-    外形框4->setFrameShape(QFrame::Box);
-    组合框学科 = place(new QComboBox(外形框4), "组合框学科", 192, 87, 200, 20);
+    build_layout();
+    connect_handlers();
+}
+
+void RechargeWindow::connect_handlers() {
+    connect(按钮查询, &QPushButton::clicked, this, [this] { search_recharge_students(); });
+    // Only a left mouse click chooses the student; moving the selection with the
+    // keyboard does not.
+    connect(超级列表框学生, &ReportList::row_clicked, this, [this] { select_recharge_student(); });
+    connect(按钮充值, &QPushButton::clicked, this, [this] { add_recharge(); });
+    connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
+    enable_excel_export(超级列表框学生, context(), ExportedList::RechargeStudents);
+    enable_excel_export(超级列表框学科, context(), ExportedList::StudentBalances);
 }
 
 void RechargeWindow::created() {
     place_under_main();
+    fill_recharge_student_list();
     fill_subject_picker();
+    // The label's text is a recharge's time stamp, so it is never left empty.
+    show_time();
+    时钟1->start();
 }
 
 void RechargeWindow::fill_subject_picker() { qinghe::fill_subject_picker(组合框学科, context().dialogs); }
+
+void RechargeWindow::show_time() {
+    标签时间->setText(QString::fromStdString(datetime_to_text(context().clock.now())));
+}
 
 }  // namespace qinghe

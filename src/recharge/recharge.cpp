@@ -1,0 +1,70 @@
+// Booking a recharge: the shown student, the chosen subject and the typed hours become
+// a new record of 充值.edb stamped with the clock label's time.
+#include <QComboBox>
+#include <QLabel>
+
+#include "recharge/hours_box.h"
+#include "recharge/recharge_records.h"
+#include "recharge/recharge_window.h"
+#include "store/layouts.h"
+#include "store/text_forms.h"
+#include "ui/dialogs.h"
+#include "ui/missing_file.h"
+#include "ui/report_list.h"
+
+namespace qinghe {
+
+void RechargeWindow::add_recharge() {
+    Dialogs& dialogs = context().dialogs;
+    // The recharge goes to the shown student; the selected row only has to exist. A row
+    // selected with the keyboard before any click names no student, and a record for
+    // no student would be booked as a success.
+    if (超级列表框学生->selected_row() < 0 || 标签学号->text().isEmpty()) {
+        dialogs.warning(QString::fromUtf8("请选择要充值的学生信息！"));
+        return;
+    }
+    if (组合框学科->currentIndex() < 0) {
+        dialogs.warning(QString::fromUtf8("请选择要充值的学科！"));
+        return;
+    }
+    // The raw text: a box of spaces is not empty, and pasted text need not be a number.
+    const QString hours_text = 编辑框课时->text();
+    if (hours_text.isEmpty()) {
+        dialogs.warning(QString::fromUtf8("请输入要充值的课时数！"));
+        return;
+    }
+    // Pasted text may read as infinity or beyond what the balance sums can hold.
+    const double hours = text_to_number(hours_text.toStdString());
+    if (!recharge_hours_valid(hours)) {
+        dialogs.warning(QString::fromUtf8("请输入有效的课时数！"));
+        return;
+    }
+
+    RechargeRecord record;
+    record.学号 = text_to_number(标签学号->text().toStdString());
+    record.姓名 = 标签姓名->text().toStdString();
+    record.性别 = 标签性别->text().toStdString();
+    record.时间 = text_to_datetime(标签时间->text().toStdString());
+    record.学科 = 组合框学科->itemText(组合框学科->currentIndex()).toStdString();
+    record.课时 = hours;
+    record.已用 = 0;
+
+    switch (add_recharge_record(record)) {
+        case RechargeAdd::NoFile:
+            show_missing_file(dialogs, kRechargeLayout);
+            return;
+        case RechargeAdd::WriteFailed:
+            // The inputs stay, so the same recharge can be tried again.
+            dialogs.error(QString::fromUtf8("充值失败！"));
+            show_subject_balances();
+            return;
+        case RechargeAdd::Added:
+            dialogs.information(QString::fromUtf8("充值成功！"));
+            show_subject_balances();
+            组合框学科->setCurrentIndex(-1);
+            编辑框课时->clear();
+            return;
+    }
+}
+
+}  // namespace qinghe

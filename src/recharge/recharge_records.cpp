@@ -1,0 +1,126 @@
+#include "recharge/recharge_records.h"
+
+#include <cmath>
+#include <limits>
+
+#include "store/record_store.h"
+#include "store/text_forms.h"
+
+namespace qinghe {
+namespace {
+
+bool open_layout(RecordStore& store, const RecordLayout& layout) {
+    return store.open_file(std::string(layout.file_name));
+}
+
+// Walks 学生.edb from its first record; `keep` decides on the record under the cursor.
+template <class Keep>
+std::optional<std::vector<StudentRow>> student_rows(Keep&& keep) {
+    RecordStore store;
+    if (!open_layout(store, kStudentLayout)) return std::nullopt;
+    std::vector<StudentRow> rows;
+    const int64_t count = store.record_count();
+    for (int64_t i = 1; i <= count; ++i) {
+        std::string name = store.read_text(field::姓名);
+        if (keep(name)) rows.push_back({i, store.read_display(field::学号), std::move(name)});
+        store.skip();
+    }
+    store.close_file();
+    return rows;
+}
+
+// A display text of 学号 for which SQLite may narrow the records by number first: the
+// text of a number with at most six integer digits. "%.13g" then keeps seven decimals
+// or more, so every stored value that shows this text lies within 5e-8 of the number,
+// inside the tolerance of the number search. No stored text can show it either: the
+// column's REAL affinity turns a text that reads as a number into that number. Any
+// other text (more digits, exponent forms, a text that is no number's text) is
+// compared record by record.
+std::optional<double> prefilter_number(const std::string& number_text) {
+    const double n = text_to_number(number_text);
+    if (!std::isfinite(n) || std::fabs(n) >= 1e6 || number_to_text(n) != number_text) return std::nullopt;
+    return n;
+}
+
+void add_to_balances(RecordStore& store, std::vector<SubjectBalance>& balances) {
+    const std::string subject = store.read_text(field::学科);
+    for (SubjectBalance& entry : balances) {
+        if (entry.subject != subject) continue;
+        entry.hours = add_to_sum(entry.hours, store.read_number(field::课时));
+        entry.used = add_to_sum(entry.used, store.read_number(field::已用));
+        return;
+    }
+    balances.push_back({subject, number_to_int(store.read_number(field::课时)),
+                        number_to_int(store.read_number(field::已用))});
+}
+
+}  // namespace
+
+std::optional<std::vector<StudentRow>> read_student_rows() {
+    return student_rows([](const std::string&) { return true; });
+}
+
+std::optional<std::vector<StudentRow>> find_students_by_name(const std::string& keyword) {
+    return student_rows([&](const std::string& name) { return find_text(name, keyword) != -1; });
+}
+
+StudentLookup find_student(int32_t number, ShownStudent& found) {
+    RecordStore store;
+    if (!open_layout(store, kStudentLayout)) return StudentLookup::NoFile;
+    StudentLookup result = StudentLookup::NotFound;
+    if (store.find_next({Condition::number_equals(std::string(field::学号), number)})) {
+        found.number = store.read_display(field::学号);
+        found.name = store.read_text(field::姓名);
+        found.sex = sex_text(store.read_bool(field::性别));
+        result = StudentLookup::Found;
+    }
+    store.close_file();
+    return result;
+}
+
+int32_t SubjectBalance::remaining() const {
+    const int64_t r = int64_t{hours} - used;
+    if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(r);
+}
+
+int32_t add_to_sum(int32_t sum, double value) { return number_to_int(static_cast<double>(sum) + value); }
+
+bool recharge_hours_valid(double hours) {
+    return std::isfinite(hours) && hours <= std::numeric_limits<int32_t>::max() &&
+           hours >= std::numeric_limits<int32_t>::min();
+}
+
+std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::string& number_text) {
+    RecordStore store;
+    if (!open_layout(store, kRechargeLayout)) return std::nullopt;
+    std::vector<SubjectBalance> balances;
+    // The display text decides; SQLite only narrows the records to those near the
+    // number when that cannot leave out a record with this text.
+    if (const std::optional<double> near = prefilter_number(number_text)) {
+        const Filter filter{Condition::number_equals(std::string(field::学号), *near)};
+        while (store.find_next(filter)) {
+            if (store.read_display(field::学号) == number_text) add_to_balances(store, balances);
+            store.skip();
+        }
+    } else {
+        const int64_t count = store.record_count();
+        for (int64_t i = 0; i < count; ++i) {
+            if (store.read_display(field::学号) == number_text) add_to_balances(store, balances);
+            store.skip();
+        }
+    }
+    store.close_file();
+    return balances;
+}
+
+RechargeAdd add_recharge_record(const RechargeRecord& record) {
+    RecordStore store;
+    if (!open_layout(store, kRechargeLayout)) return RechargeAdd::NoFile;
+    const bool written = store.add_record(record.values());
+    store.close_file();
+    return written ? RechargeAdd::Added : RechargeAdd::WriteFailed;
+}
+
+}  // namespace qinghe

@@ -1,0 +1,65 @@
+#pragma once
+// The record work of RechargeWindow: the students it lists, the student a click
+// chooses, a student's balances per subject and booking a recharge. Each call opens
+// the file it needs and closes it again before it returns.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/records.h"
+
+namespace qinghe {
+
+// One row of the student list.
+struct StudentRow {
+    int64_t position = 0;  // the record's position in 学生.edb, from 1
+    std::string number;    // 学号 as its display text
+    std::string name;
+    bool operator==(const StudentRow&) const = default;
+};
+
+// Every student of 学生.edb in file order; nothing when the file cannot be opened.
+std::optional<std::vector<StudentRow>> read_student_rows();
+// The students whose 姓名 contains the keyword (byte-exact, spaces included), with
+// their positions in the file; nothing when the file cannot be opened.
+std::optional<std::vector<StudentRow>> find_students_by_name(const std::string& keyword);
+
+// The shown student as the three labels hold it.
+struct ShownStudent {
+    std::string number;  // 学号 as its display text
+    std::string name;
+    std::string sex;     // "男" or "女"
+};
+
+enum class StudentLookup { NoFile, NotFound, Found };
+// The first student whose 学号 equals the number within the tolerance.
+StudentLookup find_student(int32_t number, ShownStudent& found);
+
+// One subject of a student's balance: 课时 and 已用 summed over the student's records
+// of that subject. Every addition truncates toward zero and saturates at the 32-bit
+// bounds, so stored values of any size never wrap.
+struct SubjectBalance {
+    std::string subject;
+    int32_t hours = 0;
+    int32_t used = 0;
+    // hours - used, saturated.
+    int32_t remaining() const;
+    bool operator==(const SubjectBalance&) const = default;
+};
+
+// The balances of the student whose 学号 shows as `number_text`: every record of
+// 充值.edb whose 学号 has exactly that display text, grouped by exact 学科 in the
+// order of first occurrence. Nothing when the file cannot be opened.
+std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::string& number_text);
+
+// 32-bit saturating steps of the balance sums.
+int32_t add_to_sum(int32_t sum, double value);
+
+// Hours a recharge may book: finite and within the 32-bit range of the sums.
+bool recharge_hours_valid(double hours);
+
+enum class RechargeAdd { NoFile, WriteFailed, Added };
+RechargeAdd add_recharge_record(const RechargeRecord& record);
+
+}  // namespace qinghe

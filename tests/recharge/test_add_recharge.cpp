@@ -1,0 +1,186 @@
+// Booking a recharge with "充值": the stored record, the refusals, the failures and
+// the hours box.
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "recharge_fixture.h"
+
+namespace qinghe::testing {
+namespace {
+
+const QString kDone = "充值成功！";
+const QString kNoStudent = "请选择要充值的学生信息！";
+const QString kNoSubject = "请选择要充值的学科！";
+const QString kNoHours = "请输入要充值的课时数！";
+const QString kBadHours = "请输入有效的课时数！";
+
+struct AddRecharge : RechargeTest {
+    void SetUp() override {
+        RechargeTest::SetUp();
+        add_student(10001, "张三");
+        add_student(10002, "李四", false);
+        add_subject("英语");
+        add_subject("数学");
+    }
+    // The window with 李四 clicked.
+    RechargeWindow* open_with_student() {
+        RechargeWindow* window = open_window();
+        click_row(window->超级列表框学生, 1);
+        return window;
+    }
+    static void paste(QLineEdit* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+};
+
+TEST_F(AddRecharge, StoresTheShownStudentTheSubjectTheHoursAndTheClockLabelsTime) {
+    RechargeWindow* window = open_with_student();
+    // The label shows the time at opening; a recharge before the first tick stores it.
+    fill_inputs(window, "数学", "12");
+    dialogs.expect_information(kDone);
+    click(window->按钮充值);
+
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(data.rows("充值.edb"), (Rows{{"10002", "李四", "女", "2024年3月1日9时", "数学", "12", "0"}}));
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "数学", "12", "0", "12"}}));
+    EXPECT_EQ(totals(window), QStringList({"12", "0", "12"}));
+    // A second recharge needs both inputs again.
+    EXPECT_EQ(window->组合框学科->currentIndex(), -1);
+    EXPECT_EQ(window->编辑框课时->text(), "");
+
+    // Later recharges carry the time of the last tick.
+    clock.set(make_datetime(2024, 3, 2, 14, 5, 9));
+    QTRY_COMPARE(window->标签时间->text(), QString("2024年3月2日14时5分9秒"));
+    fill_inputs(window, "数学", "-4");
+    dialogs.expect_information(kDone);
+    click(window->按钮充值);
+    EXPECT_EQ(data.rows("充值.edb").back(),
+              (std::vector<std::string>{"10002", "李四", "女", "2024年3月2日14时5分9秒", "数学", "-4", "0"}));
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "数学", "8", "0", "8"}}));
+}
+
+TEST_F(AddRecharge, RefusalsWriteNothingAndKeepTheInputs) {
+    struct Case {
+        const char* what;
+        bool click_student;
+        const char* subject;  // nullptr: none picked
+        QString hours;
+        bool pasted;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"no row selected", false, "英语", "5", false, kNoStudent},
+        {"no subject", true, nullptr, "5", false, kNoSubject},
+        {"no hours", true, "英语", "", false, kNoHours},
+        {"hours that read as infinity", true, "英语", "1e400", true, kBadHours},
+        {"hours beyond the sums' range", true, "英语", "2147483648", false, kBadHours},
+        {"hours far below it", true, "英语", "-9e18", true, kBadHours},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RechargeWindow* window = c.click_student ? open_with_student() : open_window();
+        window->组合框学科->setCurrentIndex(c.subject ? window->组合框学科->findText(c.subject) : -1);
+        if (c.pasted)
+            paste(window->编辑框课时, c.hours);
+        else
+            type_text(window->编辑框课时, c.hours);
+        dialogs.expect_warning(c.warning);
+        click(window->按钮充值);
+
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_TRUE(data.rows("充值.edb").empty());
+        EXPECT_EQ(window->组合框学科->currentText(), c.subject ? QString(c.subject) : QString());
+        EXPECT_EQ(window->编辑框课时->text(), c.hours);
+        window->close();
+    }
+}
+
+TEST_F(AddRecharge, ASearchThatFindsNothingLeavesNoRowToRechargeFor) {
+    RechargeWindow* window = open_with_student();
+    type_text(window->编辑框关键字, "王");
+    click(window->按钮查询);
+    EXPECT_EQ(shown_student(window), QStringList({"10002", "李四", "女"}));
+
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_warning(kNoStudent);
+    click(window->按钮充值);
+    EXPECT_TRUE(data.rows("充值.edb").empty());
+}
+
+TEST_F(AddRecharge, ARowSelectedBeforeAnyClickNamesNoStudent) {
+    RechargeWindow* window = open_window();
+    window->超级列表框学生->setFocus();
+    QTest::keyClick(window->超级列表框学生, Qt::Key_Down);
+    ASSERT_EQ(window->超级列表框学生->selected_row(), 0);
+
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_warning(kNoStudent);
+    click(window->按钮充值);
+    EXPECT_TRUE(data.rows("充值.edb").empty());
+    EXPECT_EQ(window->编辑框课时->text(), "5");
+}
+
+TEST_F(AddRecharge, WithoutTheRechargeFileNothingIsWrittenAndTheInputsStay) {
+    add_recharge(10002, "英语", 10);
+    RechargeWindow* window = open_with_student();
+    data.remove("充值.edb");
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_missing_file("没有找到充值数据库！");
+    click(window->按钮充值);
+
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "充值.edb"));
+    EXPECT_EQ(window->组合框学科->currentText(), "英语");
+    EXPECT_EQ(window->编辑框课时->text(), "5");
+    EXPECT_EQ(totals(window), QStringList({"10", "0", "10"}));
+}
+
+TEST_F(AddRecharge, AFailedWriteSaysSoKeepsTheInputsAndRefreshesTheBalances) {
+    RechargeWindow* window = open_with_student();
+    add_recharge(10002, "英语", 10, 1);  // written by a check-in meanwhile
+    refuse_writes(data.path() / "充值.edb");
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_error("充值失败！");
+    click(window->按钮充值);
+
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(data.rows("充值.edb").size(), 1u);
+    EXPECT_EQ(window->组合框学科->currentText(), "英语");
+    EXPECT_EQ(window->编辑框课时->text(), "5");
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "10", "1", "9"}}));
+}
+
+TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedTextIsReadAsANumber) {
+    RechargeWindow* window = open_with_student();
+    HoursBox* box = window->编辑框课时;
+    type_text(box, "1a2.5 -3+ｅ４三");
+    EXPECT_EQ(box->text(), "125-3");
+
+    struct Case {
+        QString pasted;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"1.5", "1.5"},     // a fraction comes only by pasting, and is kept
+        {"abc", "0"},       // not a number
+        {"１２节", "12"},   // full-width digits, then other text
+        {" 2e3", "2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        window->组合框学科->setCurrentIndex(0);
+        box->clear();
+        paste(box, c.pasted);
+        EXPECT_EQ(box->text(), c.pasted);
+        dialogs.expect_information(kDone);
+        click(window->按钮充值);
+        EXPECT_EQ(data.rows("充值.edb").back()[5], c.stored);
+    }
+    // 1.5 + 0 + 12 + 2000, truncated after each addition.
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "2013", "0", "2013"}}));
+}
+
+}  // namespace
+}  // namespace qinghe::testing
