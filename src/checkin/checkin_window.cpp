@@ -1,26 +1,36 @@
 #include "checkin/checkin_window.h"
 
 #include <QComboBox>
-#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
-#include "ui/widgets.h"
+#include "store/text_forms.h"
+#include "ui/clock.h"
+#include "ui/excel_export.h"
+#include "ui/report_list.h"
 
 namespace qinghe {
 
 CheckInWindow::CheckInWindow(AppContext& context) : FeatureWindow(context, Feature::CheckIn, "CheckInWindow") {
-    外形框1 = place(new QFrame(this), "外形框1", 10, 7, 780, 63);
-    外形框1->setFrameShape(QFrame::Box);
-    组合框学科 = place(new QComboBox(外形框1), "组合框学科", 470, 22, 185, 24);
-    组合框学科->setEditable(true);
-    // The items mirror 学科.edb; what is typed never becomes an item.
-    组合框学科->setInsertPolicy(QComboBox::NoInsert);
+    build_layout();
+    connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
+    connect(按钮上课, &QPushButton::clicked, this, [this] { start_class_clicked(); });
+    connect(超级列表框上课, &ReportList::row_double_clicked, this, [this] { roster_double_clicked(); });
+    enable_excel_export(超级列表框上课, context, ExportedList::Roster);
 }
 
 void CheckInWindow::created() {
     place_under_main();
     fill_subject_picker();
+    show_time();
+    时钟1->start();
 }
 
 void CheckInWindow::fill_subject_picker() { qinghe::fill_subject_picker(组合框学科, context().dialogs); }
+
+void CheckInWindow::show_time() {
+    标签时间->setText(QString::fromStdString(datetime_to_text(context().clock.now())));
+}
 
 }  // namespace qinghe

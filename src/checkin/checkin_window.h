@@ -1,23 +1,70 @@
 #pragma once
 // CheckInWindow: the class roster of a subject and the check-in.
-#include "ui/subject_picker.h"
+//
+// One file per job: checkin_window_layout.cpp builds the controls, checkin_window.cpp
+// opens the window and runs the clock, class_roster.cpp builds the roster, marks who
+// has checked in and counts, check_in.cpp checks a student in. The record work is in
+// checkin_records.cpp.
 #include "ui/feature_window.h"
+#include "ui/subject_picker.h"
 
 class QComboBox;
 class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace qinghe {
+
+class ReportList;
 
 class CheckInWindow final : public FeatureWindow, public SubjectPickerHost {
     Q_OBJECT
 public:
     explicit CheckInWindow(AppContext& context);
+
+    // Places the window, fills the picker and shows the time at once, so that a roster
+    // or a check-in in the first second does not read an empty clock.
     void created() override;
+    // Refills the picker from 学科.edb; the roster stays as it is.
     void fill_subject_picker() override;
 
+    // The clock tick: the current date-time into 标签时间.
+    void show_time();
+    // Marks the rows whose student has checked in for the row's subject on the clock
+    // label's date, then recounts.
+    void refresh_roster_status();
+    // Total rows, rows with a status, and their difference into the three counters.
+    void update_roster_counters();
+
+    // Roster columns: 序号, 识别学号, 姓名, 性别, 学科, 打卡状态, 打卡时间.
+    enum Column { kRowNumber, kNumber, kName, kSex, kSubject, kStatus, kTime };
+
+private:
+    void build_layout();
+    void start_class_clicked();
+    void roster_double_clicked();
+
+public:
     // Controls, named as in the layout.
     QFrame* 外形框1;
+    QTimer* 时钟1;
+    QLabel* 标签5;
+    QLabel* 标签时间;
+    QLabel* 标签4;
     QComboBox* 组合框学科;
+    QPushButton* 按钮上课;
+    QLabel* 标签6;
+    ReportList* 超级列表框上课;
+    QLabel* 标签1;
+    QLabel* 标签总数;
+    QLabel* 标签10;
+    QLabel* 标签2;
+    QLabel* 标签已打卡;
+    QLabel* 标签11;
+    QLabel* 标签3;
+    QLabel* 标签未打卡;
+    QLabel* 标签12;
 };
 
 }  // namespace qinghe

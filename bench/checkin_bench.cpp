@@ -1,0 +1,265 @@
+// The check-in window on the ten-year data set, with real widgets on the offscreen
+// platform:
+// - starting a class (the roster of the busiest subject, its status refresh and
+//   counters) against the bare query of that subject's recharge rows: goal 2x;
+// - a double-click check-in, from the handler to the refreshed row (the joint commit
+//   of both files, the box, the refresh of the day's check-ins) against one bare
+//   durable two-file commit of the same two changes: goal 3x.
+// Both work on copies of the record files, so that the shared data set stays as it is.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <unordered_set>
+
+#include "bench_support.h"
+#include "checkin/checkin_window.h"
+#include "ui/clock.h"
+#include "ui/dialogs.h"
+#include "ui/loaded_settings.h"
+#include "ui/report_list.h"
+
+namespace qinghe {
+namespace {
+
+void ensure_application() {
+    if (QApplication::instance() != nullptr) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qinghe-bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Boxes that nobody answers; errors are counted, since one means the figure is void.
+class SilentDialogs final : public Dialogs {
+public:
+    void error(const QString&) override { ++errors; }
+    void warning(const QString&) override { ++errors; }
+    void information(const QString&) override {}
+    bool question(const QString&) override { return false; }
+    std::optional<QString> input(const InputRequest&) override { return std::nullopt; }
+    int errors = 0;
+};
+
+class LoneWindow final : public WindowDirectory {
+public:
+    FeatureWindow* open_window(Feature) const override { return nullptr; }
+    QWidget* main_window() const override { return main_.get(); }
+    void close_main_window() override {}
+
+private:
+    std::unique_ptr<QWidget> main_ = std::make_unique<QWidget>();
+};
+
+// Copies of record files of the data set in a folder of their own, which is the
+// working directory while it lives (the window opens its files there).
+class CopiedFiles {
+public:
+    explicit CopiedFiles(std::initializer_list<const char*> names) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-checkin-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        folder_ = tmpl;
+        std::error_code ec;
+        for (const char* name : names) {
+            std::filesystem::copy_file(TenYears::get().file(name), folder_ / name, ec);
+            if (ec) return;
+        }
+        previous_ = std::filesystem::current_path(ec);
+        std::filesystem::current_path(folder_, ec);
+        ready_ = !ec;
+    }
+    ~CopiedFiles() {
+        std::error_code ec;
+        if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+    bool ready() const { return ready_; }
+    std::string file(const char* name) const { return (folder_ / name).string(); }
+
+private:
+    std::filesystem::path folder_, previous_;
+    bool ready_ = false;
+};
+
+// The subject with the most recharge records: the longest roster.
+std::string busiest_subject() {
+    const sample::School& school = TenYears::get().school();
+    std::vector<int> per_subject(school.subjects.size());
+    for (const sample::Recharge& r : school.recharges) ++per_subject[static_cast<size_t>(r.subject)];
+    return school.subjects[static_cast<size_t>(std::max_element(per_subject.begin(), per_subject.end()) -
+                                               per_subject.begin())];
+}
+
+struct Roster {
+    std::vector<int> numbers;
+    size_t rows = 0;
+    bool operator==(const Roster& o) const { return numbers == o.numbers; }
+};
+
+// The window, opened as the toolbar opens it, on the files of the working directory.
+struct OpenWindow {
+    SilentDialogs dialogs;
+    FixedClock clock{current_datetime()};
+    LoadedSettings settings;
+    LoneWindow windows;
+    AppContext context{dialogs, clock, settings, windows};
+    std::unique_ptr<CheckInWindow> window;
+
+    OpenWindow() {
+        window = std::make_unique<CheckInWindow>(context);
+        window->created();
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    bool pick(const std::string& subject) {
+        const int index = window->组合框学科->findText(QString::fromStdString(subject));
+        window->组合框学科->setCurrentIndex(index);
+        return index >= 0;
+    }
+    Roster shown_roster() const {
+        Roster r;
+        for (int row = 0; row < window->超级列表框上课->row_count(); ++row)
+            r.numbers.push_back(window->超级列表框上课->cell(row, CheckInWindow::kNumber).toInt());
+        r.rows = r.numbers.size();
+        return r;
+    }
+};
+
+// The subject's recharge rows with the plain SQLite API, and the roster made of them.
+Roster bare_roster(const std::string& path, const std::string& subject) {
+    Roster r;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT \"学号\", \"姓名\", \"性别\", \"课时\", \"已用\" FROM records WHERE \"学科\" = ?1 "
+                           "ORDER BY id",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, subject.data(), static_cast<int>(subject.size()), SQLITE_STATIC);
+        std::unordered_set<int> listed;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const double number = sqlite3_column_double(st, 0);
+            const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const std::string sex(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            if (sqlite3_column_double(st, 4) - sqlite3_column_double(st, 3) < -1e-7 &&
+                listed.insert(static_cast<int>(number)).second)
+                r.numbers.push_back(static_cast<int>(number));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    r.rows = r.numbers.size();
+    return r;
+}
+
+void BM_CheckIn_StartClass(benchmark::State& state) {
+    if (!TenYears::get().ready()) return state.SkipWithError("no data set");
+    ensure_application();
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    if (!files.ready()) return state.SkipWithError("cannot copy the record files");
+    OpenWindow open;
+    const std::string subject = busiest_subject();
+    if (!open.pick(subject)) return state.SkipWithError("subject not in the picker");
+    const std::string recharges = files.file("充值.edb");
+    run_pair(
+        state, 2.0,
+        [&] {
+            open.window->按钮上课->click();
+            return open.shown_roster();
+        },
+        [&] { return bare_roster(recharges, subject); });
+    if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
+}
+
+struct Done {
+    size_t rows = 0;
+    bool operator==(const Done& o) const { return rows == o.rows; }
+};
+
+// One durable commit over both files: the check-in record and the raised 已用.
+Done bare_joint_commit(const std::string& check_ins, const std::string& recharges, double number,
+                       const std::string& subject, int64_t recharge_id) {
+    Done d;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* attach = nullptr;
+    bool ok = sqlite3_open_v2(check_ins.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS r", -1, &attach, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(attach, 1, recharges.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
+              sqlite3_step(attach) == SQLITE_DONE &&
+              sqlite3_exec(db, "PRAGMA r.synchronous=EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO main.records(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", "
+                                 "\"打卡\") VALUES((SELECT coalesce(max(id), 0) + 1 FROM main.records), 0, ?1, "
+                                 "'学生', '男', ?2, ?3)",
+                                 -1, &insert, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "UPDATE r.records SET \"已用\" = \"已用\" + 1 WHERE id = ?1", -1, &update,
+                                 nullptr) == SQLITE_OK;
+    if (ok) {
+        const std::string at = "2030-01-01 09:00:00";
+        sqlite3_bind_double(insert, 1, number);
+        sqlite3_bind_text(insert, 2, subject.data(), static_cast<int>(subject.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, at.data(), static_cast<int>(at.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(update, 1, recharge_id);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_step(update) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(update);
+    sqlite3_finalize(attach);
+    if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) d.rows = 1;
+    sqlite3_close(db);
+    return d;
+}
+
+void BM_CheckIn_DoubleClick(benchmark::State& state) {
+    if (!TenYears::get().ready()) return state.SkipWithError("no data set");
+    ensure_application();
+    // The bare commit writes to copies of its own, so that its check-ins never mark
+    // a row of the window's roster.
+    CopiedFiles bare_files({"充值.edb", "打卡.edb"});
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    if (!files.ready() || !bare_files.ready()) return state.SkipWithError("cannot copy the record files");
+    OpenWindow open;
+    const std::string subject = busiest_subject();
+    if (!open.pick(subject)) return state.SkipWithError("subject not in the picker");
+    open.window->按钮上课->click();
+    ReportList* roster = open.window->超级列表框上课;
+    int next_row = 0;
+    const std::string bare_check_ins = bare_files.file("打卡.edb");
+    const std::string bare_recharges = bare_files.file("充值.edb");
+    run_pair(
+        state, 3.0,
+        [&] {
+            while (next_row < roster->row_count() && !roster->cell(next_row, CheckInWindow::kStatus).isEmpty())
+                ++next_row;
+            Done d;
+            if (next_row >= roster->row_count()) return d;
+            roster->set_selected_row(next_row);
+            emit roster->row_double_clicked(next_row);
+            d.rows = roster->cell(next_row, CheckInWindow::kStatus).isEmpty() ? 0 : 1;
+            return d;
+        },
+        [&] { return bare_joint_commit(bare_check_ins, bare_recharges, 1, subject, 1 + next_row); });
+    state.counters["roster"] = roster->row_count();
+    if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
+}
+
+BENCHMARK(BM_CheckIn_StartClass)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration checks in one more student of the roster.
+BENCHMARK(BM_CheckIn_DoubleClick)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qinghe

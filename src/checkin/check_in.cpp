@@ -1,0 +1,53 @@
+// Checking in the student of the selected roster row: one check-in record in 打卡.edb
+// and one hour charged in 充值.edb, committed together.
+#include <QLabel>
+
+#include "checkin/checkin_records.h"
+#include "checkin/checkin_window.h"
+#include "store/layouts.h"
+#include "store/text_forms.h"
+#include "ui/dialogs.h"
+#include "ui/missing_file.h"
+#include "ui/report_list.h"
+
+namespace qinghe {
+
+void CheckInWindow::roster_double_clicked() {
+    const int row = 超级列表框上课->selected_row();
+    if (row < 0) return;
+    Dialogs& dialogs = context().dialogs;
+    if (超级列表框上课->cell(row, kStatus) == QString::fromUtf8("已打卡")) {
+        dialogs.warning(QString::fromUtf8("请勿重复打卡！"));
+        return;
+    }
+    CheckInRecord record;
+    record.学号 = text_to_number(超级列表框上课->cell(row, kNumber).toStdString());
+    record.姓名 = 超级列表框上课->cell(row, kName).toStdString();
+    record.性别 = 超级列表框上课->cell(row, kSex).toStdString();
+    record.学科 = 超级列表框上课->cell(row, kSubject).toStdString();
+    // The time stamp is the clock label's, as the teacher sees it.
+    record.打卡 = text_to_datetime(标签时间->text().toStdString());
+
+    switch (check_in(record)) {
+        case CheckInResult::NoCheckInFile:
+            show_missing_file(dialogs, kCheckInLayout);
+            return;
+        case CheckInResult::Failed:
+            dialogs.error(QString::fromUtf8("打卡失败！"));
+            return;
+        case CheckInResult::CheckedIn:
+            dialogs.information(QString::fromUtf8("打卡成功！"));
+            break;
+        case CheckInResult::RecordedNoRechargeFile:
+            dialogs.information(QString::fromUtf8("打卡成功！"));
+            show_missing_file(dialogs, kRechargeLayout);
+            break;
+        case CheckInResult::FailedNoRechargeFile:
+            dialogs.error(QString::fromUtf8("打卡失败！"));
+            show_missing_file(dialogs, kRechargeLayout);
+            return;
+    }
+    refresh_roster_status();
+}
+
+}  // namespace qinghe

@@ -1,0 +1,53 @@
+#pragma once
+// The record work of the check-in window: the roster of a subject from 充值.edb, the
+// check-ins of a day from 打卡.edb, and the check-in itself, which writes 打卡.edb and
+// charges an hour in 充值.edb. Each call opens its files and closes them before it
+// returns.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/datetime.h"
+#include "store/records.h"
+
+namespace qinghe {
+
+struct RosterEntry {
+    int32_t 学号 = 0;
+    std::string 姓名;
+    std::string 性别;
+};
+
+// Every student with at least one recharge record of the subject whose 已用 is below
+// its 课时 (records taken one by one, never summed), once, at the place of the first
+// such record and with its name and sex. Nothing when 充值.edb cannot be opened.
+std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject);
+
+// A roster row as the status refresh sees it: its student number and its subject.
+struct RosterKey {
+    double 学号 = 0;
+    std::string 学科;
+};
+
+// For each row, the time of the last check-in in file order with the row's number
+// (within 1e-7) and subject on the same day as `today`, or nothing when it has none.
+// Nothing at all when 打卡.edb cannot be opened.
+std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const std::vector<RosterKey>& rows,
+                                                                          DateTime today);
+
+enum class CheckInResult {
+    NoCheckInFile,             // 打卡.edb does not open: nothing written
+    Failed,                    // the joint write failed: neither file changed
+    CheckedIn,                 // the record written and, when there was a recharge record, the hour charged
+    RecordedNoRechargeFile,    // 充值.edb does not open: the record written alone
+    FailedNoRechargeFile,      // 充值.edb does not open and the record could not be written
+};
+
+// Appends the check-in record and, in the same commit, adds 1 to 已用 of one recharge
+// record of the student (学号 within 1e-7) and subject (same bytes): the first in file
+// order whose 已用 is below its 课时, or when none is, the first. Without such a record
+// only the check-in is written.
+CheckInResult check_in(const CheckInRecord& record);
+
+}  // namespace qinghe
