@@ -1,27 +1,24 @@
 #include "query/query_window.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QTabWidget>
+#include <QDateEdit>
+#include <QPushButton>
 
-#include "ui/widgets.h"
+#include "ui/clock.h"
+#include "ui/excel_export.h"
 
 namespace qinghe {
 
 QueryWindow::QueryWindow(AppContext& context) : FeatureWindow(context, Feature::Query, "QueryWindow") {
-    外形框1 = place(new QFrame(this), "外形框1", 5, 5, 790, 690);
-    外形框1->setFrameShape(QFrame::Box);
-    选择夹1 = place(new QTabWidget(外形框1), "选择夹1", 4, 4, 780, 682);
-    打卡记录页 = new QWidget;
-    充值记录页 = new QWidget;
-    学科查询页 = new QWidget;
-    选择夹1->addTab(打卡记录页, QString::fromUtf8("打卡记录"));
-    选择夹1->addTab(充值记录页, QString::fromUtf8("充值记录"));
-    选择夹1->addTab(学科查询页, QString::fromUtf8("学科查询"));
-
-    外形框2 = place(new QFrame(学科查询页), "外形框2", 6, 39, 768, 55);
-    外形框2->setFrameShape(QFrame::Box);
-    组合框学科查询 = place(new QComboBox(外形框2), "组合框学科查询", 480, 16, 185, 24);
+    build_layout();
+    // The four date pickers start on the current date.
+    const CivilTime today = to_civil(context.clock.now());
+    const QDate date(today.year, today.month, today.day);
+    for (QDateEdit* picker : {日期框1, 日期框2, 日期框3, 日期框4}) picker->setDate(date);
+    connect_handlers();
+    enable_excel_export(超级列表框打卡, context, ExportedList::CheckIns);
+    enable_excel_export(超级列表框充值, context, ExportedList::Recharges);
+    enable_excel_export(超级列表框学科, context, ExportedList::Balances);
 }
 
 void QueryWindow::created() {
@@ -30,5 +27,16 @@ void QueryWindow::created() {
 }
 
 void QueryWindow::fill_subject_picker() { qinghe::fill_subject_picker(组合框学科查询, context().dialogs); }
+
+void QueryWindow::connect_handlers() {
+    connect(按钮打卡学号, &QPushButton::clicked, this, &QueryWindow::check_in_number_clicked);
+    connect(按钮打卡姓名, &QPushButton::clicked, this, &QueryWindow::check_in_name_clicked);
+    connect(按钮打卡时间, &QPushButton::clicked, this, &QueryWindow::check_in_days_clicked);
+    connect(按钮充值学号, &QPushButton::clicked, this, &QueryWindow::recharge_number_clicked);
+    connect(按钮充值姓名, &QPushButton::clicked, this, &QueryWindow::recharge_name_clicked);
+    connect(按钮充值时间, &QPushButton::clicked, this, &QueryWindow::recharge_days_clicked);
+    connect(按钮学科查询, &QPushButton::clicked, this, &QueryWindow::subject_clicked);
+    connect(按钮学科姓名, &QPushButton::clicked, this, &QueryWindow::keyword_clicked);
+}
 
 }  // namespace qinghe
