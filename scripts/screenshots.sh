@@ -40,11 +40,28 @@ shoot() {
 settle
 shoot main.png 120
 
+# show_contents NAME: fills the window as a user would before the picture: the roster
+# of the first subject, the first student's balances, the check-ins of one name.
+show_contents() {
+  case "$1" in
+    checkin)
+      e2e_click "$main" 570 160
+      xdotool key --delay 100 Down Return
+      e2e_click "$main" 722 160 ;;
+    recharge)
+      e2e_click "$main" 150 194 ;;
+    query)
+      e2e_type_into "$main" 590 194 "王"
+      e2e_click "$main" 704 194 ;;
+  esac
+}
+
 k=0
 for name in checkin recharge students query settings; do
   before=$(e2e_window_count)
   e2e_click "$main" "$(e2e_toolbar_x "$k")" "$E2E_TOOLBAR_Y"
   e2e_wait_more_windows "$before"
+  show_contents "$name"
   # Out of the picture: the pointer would leave a hover mark on the toolbar.
   xdotool mousemove 1000 880
   settle
