@@ -1,12 +1,17 @@
 #pragma once
 // What the benchmarks share: the ten-year data set, made once per run in a temporary
-// folder, and the pairing of a measured operation with the bare query of the same rows.
+// folder, the pairing of a measured operation with the bare query of the same rows, and
+// what a window needs to run outside the program (the application, boxes nobody
+// answers, a stand-in main window).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -14,8 +19,31 @@
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
 #include "store/text_forms.h"
+#include "ui/dialogs.h"
+#include "ui/feature_window.h"
 
 namespace qinghe {
+
+// A folder of its own in the temporary folder, removed with all it holds when this goes.
+class TempFolder {
+public:
+    explicit TempFolder(const char* prefix) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // The data set, made once per run in a temporary folder removed at exit.
 class TenYears {
@@ -25,32 +53,63 @@ public:
         return data;
     }
     bool ready() const { return ready_; }
-    std::string file(const char* name) const { return (folder_ / name).string(); }
+    std::string file(const char* name) const { return (folder_.path() / name).string(); }
     const sample::School& school() const { return school_; }
-
-    ~TenYears() {
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
 
 private:
     TenYears() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        folder_ = tmpl;
+        if (!folder_.made()) return;
         const auto start = std::chrono::steady_clock::now();
         school_ = sample::plan_large_school(current_datetime());
         std::string error;
-        ready_ = sample::create_record_files(folder_, error) && sample::write_school_in_bulk(folder_, school_, error);
+        ready_ = sample::create_record_files(folder_.path(), error) &&
+                 sample::write_school_in_bulk(folder_.path(), school_, error);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "ten-year data set: %zu check-ins, %zu recharges, %zu students in %.1f s%s%s\n",
                      school_.check_ins.size(), school_.recharges.size(), school_.students.size(), seconds,
                      ready_ ? "" : ", FAILED: ", error.c_str());
     }
 
-    std::filesystem::path folder_;
+    TempFolder folder_{"qinghe-bench"};
     sample::School school_;
     bool ready_ = false;
+};
+
+// The application the windows need, on the offscreen platform unless one is set: made
+// on first use, since the benchmark library owns main(), and kept until exit. Every
+// benchmark file of this program shares it.
+void ensure_offscreen_application();
+
+// Boxes are counted, never shown: `shown` counts every box, `errors` the error and
+// warning boxes (one means the measured run went wrong). Questions are answered no,
+// inputs and save dialogs cancelled.
+class CountingDialogs final : public Dialogs {
+public:
+    void error(const QString&) override { ++shown, ++errors; }
+    void warning(const QString&) override { ++shown, ++errors; }
+    void information(const QString&) override { ++shown; }
+    bool question(const QString&) override { return ++shown, false; }
+    std::optional<QString> input(const InputRequest&) override { return ++shown, std::nullopt; }
+    std::optional<QString> save_file(const SaveFileRequest&) override { return ++shown, std::nullopt; }
+    int shown = 0;
+    int errors = 0;
+};
+
+// The window directory of a program with its main window alone: a bare widget where
+// the main window stands, and no feature window open.
+class StandInWindows final : public WindowDirectory {
+public:
+    StandInWindows() {
+        ensure_offscreen_application();
+        main_ = std::make_unique<QWidget>();
+        main_->setGeometry(60, 2, 800, 120);
+    }
+    FeatureWindow* open_window(Feature) const override { return nullptr; }
+    QWidget* main_window() const override { return main_.get(); }
+    void close_main_window() override {}
+
+private:
+    std::unique_ptr<QWidget> main_;
 };
 
 // Runs both sides in each iteration, alternating which goes first, and reports both

@@ -30,63 +30,31 @@
 namespace qinghe {
 namespace {
 
-void ensure_application() {
-    if (QApplication::instance() != nullptr) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qinghe-bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// Boxes that nobody answers; errors are counted, since one means the figure is void.
-class SilentDialogs final : public Dialogs {
-public:
-    void error(const QString&) override { ++errors; }
-    void warning(const QString&) override { ++errors; }
-    void information(const QString&) override {}
-    bool question(const QString&) override { return false; }
-    std::optional<QString> input(const InputRequest&) override { return std::nullopt; }
-    int errors = 0;
-};
-
-class LoneWindow final : public WindowDirectory {
-public:
-    FeatureWindow* open_window(Feature) const override { return nullptr; }
-    QWidget* main_window() const override { return main_.get(); }
-    void close_main_window() override {}
-
-private:
-    std::unique_ptr<QWidget> main_ = std::make_unique<QWidget>();
-};
-
 // Copies of record files of the data set in a folder of their own, which is the
 // working directory while it lives (the window opens its files there).
 class CopiedFiles {
 public:
     explicit CopiedFiles(std::initializer_list<const char*> names) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-checkin-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        folder_ = tmpl;
+        if (!folder_.made()) return;
         std::error_code ec;
         for (const char* name : names) {
-            std::filesystem::copy_file(TenYears::get().file(name), folder_ / name, ec);
+            std::filesystem::copy_file(TenYears::get().file(name), folder_.path() / name, ec);
             if (ec) return;
         }
         previous_ = std::filesystem::current_path(ec);
-        std::filesystem::current_path(folder_, ec);
+        std::filesystem::current_path(folder_.path(), ec);
         ready_ = !ec;
     }
     ~CopiedFiles() {
         std::error_code ec;
         if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
     bool ready() const { return ready_; }
-    std::string file(const char* name) const { return (folder_ / name).string(); }
+    std::string file(const char* name) const { return (folder_.path() / name).string(); }
 
 private:
-    std::filesystem::path folder_, previous_;
+    TempFolder folder_{"qinghe-checkin-bench"};
+    std::filesystem::path previous_;
     bool ready_ = false;
 };
 
@@ -107,10 +75,10 @@ struct Roster {
 
 // The window, opened as the toolbar opens it, on the files of the working directory.
 struct OpenWindow {
-    SilentDialogs dialogs;
+    CountingDialogs dialogs;
     FixedClock clock{current_datetime()};
     LoadedSettings settings;
-    LoneWindow windows;
+    StandInWindows windows;
     AppContext context{dialogs, clock, settings, windows};
     std::unique_ptr<CheckInWindow> window;
 
@@ -163,7 +131,6 @@ Roster bare_roster(const std::string& path, const std::string& subject) {
 
 void BM_CheckIn_StartClass(benchmark::State& state) {
     if (!TenYears::get().ready()) return state.SkipWithError("no data set");
-    ensure_application();
     CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
     if (!files.ready()) return state.SkipWithError("cannot copy the record files");
     OpenWindow open;
@@ -226,7 +193,6 @@ Done bare_joint_commit(const std::string& check_ins, const std::string& recharge
 
 void BM_CheckIn_DoubleClick(benchmark::State& state) {
     if (!TenYears::get().ready()) return state.SkipWithError("no data set");
-    ensure_application();
     // The bare commit writes to copies of its own, so that its check-ins never mark
     // a row of the window's roster.
     CopiedFiles bare_files({"充值.edb", "打卡.edb"});

@@ -25,17 +25,6 @@
 namespace qinghe {
 namespace {
 
-void ensure_application() {
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "qinghe-bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 // The save dialog answers with the bench's file; the closing box is recorded.
 class BenchDialogs final : public Dialogs {
 public:
@@ -57,6 +46,19 @@ public:
     FeatureWindow* open_window(Feature) const override { return nullptr; }
     QWidget* main_window() const override { return nullptr; }
     void close_main_window() override {}
+};
+
+// The export behind a list's context menu, saving to `path` as if the user had chosen
+// it, outside any window.
+struct ListExport {
+    ListExport(ReportList& list, ExportedList kind, const std::string& path)
+        : dialogs(QString::fromStdString(path)), exporter(enable_excel_export(&list, context, kind)) {}
+    BenchDialogs dialogs;
+    FixedClock clock{make_datetime(2026, 12, 12)};
+    LoadedSettings settings;
+    NoWindows windows;
+    AppContext context{dialogs, clock, settings, windows};
+    ExcelExport* exporter;
 };
 
 struct Column {
@@ -139,17 +141,17 @@ Digest bare_write(const std::string& path, const std::vector<std::vector<BareCel
 }
 
 void BM_Export_RechargeList(benchmark::State& state) {
-    ensure_application();
+    ensure_offscreen_application();
     if (!TenYears::get().ready()) {
         state.SkipWithError("no data set");
         return;
     }
-    std::string folder_name = (std::filesystem::temp_directory_path() / "qinghe-export-bench-XXXXXX").string();
-    if (!mkdtemp(folder_name.data())) {
+    const TempFolder temp("qinghe-export-bench");
+    if (!temp.made()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::filesystem::path folder = folder_name;
+    const std::filesystem::path& folder = temp.path();
     const std::string ours = (folder / "ours.xlsx").string();
     const std::string bare = (folder / "bare.xlsx").string();
 
@@ -170,42 +172,35 @@ void BM_Export_RechargeList(benchmark::State& state) {
     for (const Column& c : kColumns) list.add_column(c.title, c.width);
     list.resize(800, 600);
     list.set_rows(std::move(texts));
-    BenchDialogs dialogs(QString::fromStdString(ours));
-    FixedClock clock(make_datetime(2026, 12, 12));
-    LoadedSettings settings;
-    NoWindows windows;
-    AppContext context{dialogs, clock, settings, windows};
-    ExcelExport* exporter = enable_excel_export(&list, context, ExportedList::Recharges);
+    ListExport ours_export(list, ExportedList::Recharges, ours);
 
     run_pair(
         state, 3.0,
         [&] {
-            exporter->run();
-            if (!dialogs.failure.isEmpty()) return Digest{};
+            ours_export.exporter->run();
+            if (!ours_export.dialogs.failure.isEmpty()) return Digest{};
             return Digest{list.row_count(), std::filesystem::file_size(ours)};
         },
         [&] { return bare_write(bare, cells, kinds); });
-    if (!dialogs.failure.isEmpty()) state.SkipWithError(dialogs.failure.toStdString().c_str());
-
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    const QString& failure = ours_export.dialogs.failure;
+    if (!failure.isEmpty()) state.SkipWithError(failure.toStdString().c_str());
 }
 BENCHMARK(BM_Export_RechargeList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The longest list of the program, every check-in of the query window: one run, to see
 // that it stays on one sheet, in constant memory, and how long the user waits.
 void BM_Export_EveryCheckIn(benchmark::State& state) {
-    ensure_application();
+    ensure_offscreen_application();
     if (!TenYears::get().ready()) {
         state.SkipWithError("no data set");
         return;
     }
-    std::string folder_name = (std::filesystem::temp_directory_path() / "qinghe-export-bench-XXXXXX").string();
-    if (!mkdtemp(folder_name.data())) {
+    const TempFolder temp("qinghe-export-bench");
+    if (!temp.made()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::filesystem::path folder = folder_name;
+    const std::filesystem::path& folder = temp.path();
     const std::string path = (folder / "打卡记录.xlsx").string();
 
     const sample::School& school = TenYears::get().school();
@@ -224,19 +219,14 @@ void BM_Export_EveryCheckIn(benchmark::State& state) {
                             Column{"学科", 210}, Column{"打卡时间", 280}})
         list.add_column(c.title, c.width);
     list.set_rows(std::move(rows));
-    BenchDialogs dialogs(QString::fromStdString(path));
-    FixedClock clock(make_datetime(2026, 12, 12));
-    LoadedSettings settings;
-    NoWindows windows;
-    AppContext context{dialogs, clock, settings, windows};
-    ExcelExport* exporter = enable_excel_export(&list, context, ExportedList::CheckIns);
+    ListExport check_ins(list, ExportedList::CheckIns, path);
 
-    for (auto _ : state) exporter->run();
-    if (!dialogs.failure.isEmpty()) state.SkipWithError(dialogs.failure.toStdString().c_str());
+    for (auto _ : state) check_ins.exporter->run();
+    const QString& failure = check_ins.dialogs.failure;
+    if (!failure.isEmpty()) state.SkipWithError(failure.toStdString().c_str());
     std::error_code ec;
     state.counters["rows"] = list.row_count();
     state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(path, ec)) / 1e6;
-    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_Export_EveryCheckIn)->Unit(benchmark::kMillisecond)->Iterations(1);
 

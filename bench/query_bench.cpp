@@ -37,48 +37,10 @@
 namespace qinghe {
 namespace {
 
-// Created on first use, since the benchmark library owns main(); another benchmark
-// file of this program may have made it already.
-void ensure_application() {
-    if (QApplication::instance() != nullptr) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qinghe-bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// Boxes are counted, never shown.
-class CountingDialogs final : public Dialogs {
-public:
-    void error(const QString&) override { ++shown; }
-    void warning(const QString&) override { ++shown; }
-    void information(const QString&) override { ++shown; }
-    bool question(const QString&) override { return ++shown, false; }
-    std::optional<QString> input(const InputRequest&) override { return ++shown, std::nullopt; }
-    std::optional<QString> save_file(const SaveFileRequest&) override { return ++shown, std::nullopt; }
-    int shown = 0;
-};
-
-class BenchWindows final : public WindowDirectory {
-public:
-    BenchWindows() {
-        ensure_application();
-        main_ = std::make_unique<QWidget>();
-    }
-    FeatureWindow* open_window(Feature) const override { return nullptr; }
-    QWidget* main_window() const override { return main_.get(); }
-    void close_main_window() override {}
-
-private:
-    std::unique_ptr<QWidget> main_;
-};
-
 // The query window open on a data folder, which is the working directory meanwhile.
 class OpenWindow {
 public:
     explicit OpenWindow(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        ensure_application();
         std::filesystem::current_path(folder);
         window_ = new QueryWindow(context_);
         window_->setParent(windows_.main_window(), Qt::Window);
@@ -98,7 +60,7 @@ private:
     CountingDialogs dialogs_;
     SystemClock clock_;
     LoadedSettings settings_;
-    BenchWindows windows_;
+    StandInWindows windows_;
     AppContext context_{dialogs_, clock_, settings_, windows_};
     QueryWindow* window_ = nullptr;
 };
@@ -297,46 +259,39 @@ void bind_days(sqlite3_stmt* st) {
 
 constexpr double kGoal = 2.0;
 
+// Times the search behind `button`, which fills `list`, against the bare query of
+// `sql` on `file` giving the same rows; then the paint of one screenful.
+template <class Bind>
+void time_search(benchmark::State& state, QPushButton* button, ReportList* list, const std::string& file,
+                 const std::string& sql, const std::vector<Col>& cols, Bind&& bind) {
+    run_pair(
+        state, kGoal, [&] { return search(button, list); }, [&] { return bare_query(file, sql, cols, bind); });
+    report_paint(state, list);
+}
+
 // ---- 打卡记录 ------------------------------------------------------------------------
 
 void BM_Query_CheckInsByNumber(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->编辑框学号->setText(QString::fromStdString(number_to_text(arguments().number)));
-    const std::string path = TenYears::get().file("打卡.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮打卡学号, w->超级列表框打卡); },
-        [&] {
-            return bare_query(path, std::string(kCheckInSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id",
-                              kCheckInCols, bind_number);
-        });
-    report_paint(state, w->超级列表框打卡);
+    time_search(state, w->按钮打卡学号, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
+                std::string(kCheckInSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", kCheckInCols, bind_number);
 }
 
 void BM_Query_CheckInsByName(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->编辑框姓名->setText(QString::fromStdString(arguments().name));
-    const std::string path = TenYears::get().file("打卡.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮打卡姓名, w->超级列表框打卡); },
-        [&] {
-            return bare_query(path, std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id",
-                              kCheckInCols, [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
-        });
-    report_paint(state, w->超级列表框打卡);
+    time_search(state, w->按钮打卡姓名, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
+                std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kCheckInCols,
+                [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
 }
 
 void BM_Query_CheckInsOfAYear(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->日期框1->setDate(qdate(arguments().first_day));
     w->日期框2->setDate(qdate(arguments().last_day));
-    const std::string path = TenYears::get().file("打卡.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮打卡时间, w->超级列表框打卡); },
-        [&] {
-            return bare_query(path, std::string(kCheckInSelect) + "WHERE \"打卡\" BETWEEN ?1 AND ?2 ORDER BY id",
-                              kCheckInCols, bind_days);
-        });
-    report_paint(state, w->超级列表框打卡);
+    time_search(state, w->按钮打卡时间, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
+                std::string(kCheckInSelect) + "WHERE \"打卡\" BETWEEN ?1 AND ?2 ORDER BY id", kCheckInCols, bind_days);
 }
 
 // A copy of 打卡.edb in which every name holds the character 同, so that a name
@@ -348,29 +303,22 @@ public:
         return folder;
     }
     bool ready() const { return ready_; }
-    const std::filesystem::path& path() const { return folder_; }
-    ~EveryNameFolder() {
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
     EveryNameFolder() {
-        if (!TenYears::get().ready()) return;
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qinghe-query-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        folder_ = tmpl;
+        if (!TenYears::get().ready() || !folder_.made()) return;
         std::error_code ec;
         for (const char* file : {"打卡.edb", "学科.edb"})
-            std::filesystem::copy_file(TenYears::get().file(file), folder_ / file, ec);
+            std::filesystem::copy_file(TenYears::get().file(file), path() / file, ec);
         if (ec) return;
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2((folder_ / "打卡.edb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2((path() / "打卡.edb").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
             ready_ = sqlite3_exec(db, "UPDATE records SET \"姓名\" = '同' || \"姓名\"", nullptr, nullptr, nullptr) ==
                      SQLITE_OK;
         sqlite3_close(db);
     }
-    std::filesystem::path folder_;
+    TempFolder folder_{"qinghe-query-bench"};
     bool ready_ = false;
 };
 
@@ -378,17 +326,12 @@ void BM_Query_EveryCheckIn(benchmark::State& state) {
     if (!EveryNameFolder::get().ready()) return state.SkipWithError("no copy of 打卡.edb");
     OpenWindow w(EveryNameFolder::get().path());
     w->编辑框姓名->setText(QString::fromUtf8("同"));
-    const std::string path = (EveryNameFolder::get().path() / "打卡.edb").string();
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮打卡姓名, w->超级列表框打卡); },
-        [&] {
-            return bare_query(path, std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id",
-                              kCheckInCols, [](sqlite3_stmt* st) {
-                                  static const std::string kEvery = "同";
-                                  bind_text(st, kEvery);
-                              });
-        });
-    report_paint(state, w->超级列表框打卡);
+    time_search(state, w->按钮打卡姓名, w->超级列表框打卡, (EveryNameFolder::get().path() / "打卡.edb").string(),
+                std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kCheckInCols,
+                [](sqlite3_stmt* st) {
+                    static const std::string kEvery = "同";
+                    bind_text(st, kEvery);
+                });
 }
 
 // Resident memory in bytes, from /proc/self/statm.
@@ -442,28 +385,18 @@ void BM_Query_RechargesByNumber(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->选择夹1->setCurrentIndex(1);
     w->编辑框充值学号->setText(QString::fromStdString(number_to_text(arguments().number)));
-    const std::string path = TenYears::get().file("充值.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮充值学号, w->超级列表框充值); },
-        [&] {
-            return bare_query(path, std::string(kRechargeSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id",
-                              kRechargeCols, bind_number);
-        });
-    report_paint(state, w->超级列表框充值);
+    time_search(state, w->按钮充值学号, w->超级列表框充值, TenYears::get().file("充值.edb"),
+                std::string(kRechargeSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", kRechargeCols,
+                bind_number);
 }
 
 void BM_Query_RechargesByName(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->选择夹1->setCurrentIndex(1);
     w->编辑框充值姓名->setText(QString::fromStdString(arguments().name));
-    const std::string path = TenYears::get().file("充值.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮充值姓名, w->超级列表框充值); },
-        [&] {
-            return bare_query(path, std::string(kRechargeSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id",
-                              kRechargeCols, [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
-        });
-    report_paint(state, w->超级列表框充值);
+    time_search(state, w->按钮充值姓名, w->超级列表框充值, TenYears::get().file("充值.edb"),
+                std::string(kRechargeSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kRechargeCols,
+                [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
 }
 
 void BM_Query_RechargesOfAYear(benchmark::State& state) {
@@ -471,14 +404,8 @@ void BM_Query_RechargesOfAYear(benchmark::State& state) {
     w->选择夹1->setCurrentIndex(1);
     w->日期框4->setDate(qdate(arguments().first_day));
     w->日期框3->setDate(qdate(arguments().last_day));
-    const std::string path = TenYears::get().file("充值.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮充值时间, w->超级列表框充值); },
-        [&] {
-            return bare_query(path, std::string(kRechargeSelect) + "WHERE \"时间\" BETWEEN ?1 AND ?2 ORDER BY id",
-                              kRechargeCols, bind_days);
-        });
-    report_paint(state, w->超级列表框充值);
+    time_search(state, w->按钮充值时间, w->超级列表框充值, TenYears::get().file("充值.edb"),
+                std::string(kRechargeSelect) + "WHERE \"时间\" BETWEEN ?1 AND ?2 ORDER BY id", kRechargeCols, bind_days);
 }
 
 // ---- 学科查询 ------------------------------------------------------------------------
@@ -487,14 +414,9 @@ void BM_Query_BalancesOfSubject(benchmark::State& state) {
     OpenWindow w(data_folder());
     w->选择夹1->setCurrentIndex(2);
     w->组合框学科查询->setCurrentIndex(w->组合框学科查询->findText(QString::fromStdString(arguments().subject)));
-    const std::string path = TenYears::get().file("充值.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮学科查询, w->超级列表框学科); },
-        [&] {
-            return bare_query(path, std::string(kBalanceSelect) + "WHERE \"学科\" = ?1" + kBalanceGroup, kBalanceCols,
-                              [](sqlite3_stmt* st) { bind_text(st, arguments().subject); });
-        });
-    report_paint(state, w->超级列表框学科);
+    time_search(state, w->按钮学科查询, w->超级列表框学科, TenYears::get().file("充值.edb"),
+                std::string(kBalanceSelect) + "WHERE \"学科\" = ?1" + kBalanceGroup, kBalanceCols,
+                [](sqlite3_stmt* st) { bind_text(st, arguments().subject); });
 }
 
 void BM_Query_BalancesOfKeyword(benchmark::State& state) {
@@ -503,18 +425,11 @@ void BM_Query_BalancesOfKeyword(benchmark::State& state) {
     // The median student's surname: a keyword that finds many students.
     const std::string keyword = arguments().name.substr(0, 3);
     w->编辑框学科姓名->setText(QString::fromStdString(keyword));
-    const std::string path = TenYears::get().file("充值.edb");
-    run_pair(
-        state, kGoal, [&] { return search(w->按钮学科姓名, w->超级列表框学科); },
-        [&] {
-            return bare_query(path,
-                              std::string(kBalanceSelect) +
-                                  "WHERE instr(CAST(CAST(\"学号\" AS INTEGER) AS TEXT), ?1) > 0 OR "
-                                  "instr(\"姓名\", ?1) > 0" +
-                                  kBalanceGroup,
-                              kBalanceCols, [&](sqlite3_stmt* st) { bind_text(st, keyword); });
-        });
-    report_paint(state, w->超级列表框学科);
+    time_search(state, w->按钮学科姓名, w->超级列表框学科, TenYears::get().file("充值.edb"),
+                std::string(kBalanceSelect) +
+                    "WHERE instr(CAST(CAST(\"学号\" AS INTEGER) AS TEXT), ?1) > 0 OR instr(\"姓名\", ?1) > 0" +
+                    kBalanceGroup,
+                kBalanceCols, [&](sqlite3_stmt* st) { bind_text(st, keyword); });
 }
 
 BENCHMARK(BM_Query_CheckInsByNumber)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -17,24 +17,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "ui/report_list.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 6;
-
-// Created on first use, since the benchmark library owns main(); kept until exit.
-void ensure_application() {
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "qinghe-bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 const std::vector<QStringList>& sample_rows() {
     static const std::vector<QStringList> rows = [] {
@@ -112,7 +101,7 @@ private:
 };
 
 void BM_ReportList_SetRows(benchmark::State& state) {
-    ensure_application();
+    qinghe::ensure_offscreen_application();
     for (auto _ : state) {
         state.PauseTiming();
         auto list = make_report_list();
@@ -129,7 +118,7 @@ void BM_ReportList_SetRows(benchmark::State& state) {
 BENCHMARK(BM_ReportList_SetRows)->Unit(benchmark::kMillisecond);
 
 void BM_ReportList_AppendRow(benchmark::State& state) {
-    ensure_application();
+    qinghe::ensure_offscreen_application();
     const std::vector<QStringList>& rows = sample_rows();
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,7 +135,7 @@ void BM_ReportList_AppendRow(benchmark::State& state) {
 BENCHMARK(BM_ReportList_AppendRow)->Unit(benchmark::kMillisecond);
 
 void BM_BareModel_SetRows(benchmark::State& state) {
-    ensure_application();
+    qinghe::ensure_offscreen_application();
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<QTreeView>();
@@ -167,7 +156,7 @@ void BM_BareModel_SetRows(benchmark::State& state) {
 BENCHMARK(BM_BareModel_SetRows)->Unit(benchmark::kMillisecond);
 
 void BM_TreeWidget_AddItems(benchmark::State& state) {
-    ensure_application();
+    qinghe::ensure_offscreen_application();
     const std::vector<QStringList>& rows = sample_rows();
     for (auto _ : state) {
         state.PauseTiming();

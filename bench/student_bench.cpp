@@ -30,38 +30,6 @@
 namespace qinghe {
 namespace {
 
-void ensure_application() {
-    if (QApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qinghe-bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // kept until exit
-}
-
-// No box may show during a measured reload; any that does spoils the run.
-class CountingDialogs final : public Dialogs {
-public:
-    void error(const QString&) override { ++shown; }
-    void warning(const QString&) override { ++shown; }
-    void information(const QString&) override { ++shown; }
-    bool question(const QString&) override { return ++shown, false; }
-    std::optional<QString> input(const InputRequest&) override { return ++shown, std::nullopt; }
-    std::optional<QString> save_file(const SaveFileRequest&) override { return ++shown, std::nullopt; }
-    int shown = 0;
-};
-
-class BenchWindows final : public WindowDirectory {
-public:
-    BenchWindows() : main_(std::make_unique<QWidget>()) { main_->setGeometry(60, 2, 800, 120); }
-    FeatureWindow* open_window(Feature) const override { return nullptr; }
-    QWidget* main_window() const override { return main_.get(); }
-    void close_main_window() override {}
-
-private:
-    std::unique_ptr<QWidget> main_;
-};
-
 // Works in a folder while it lives: the window finds its files in the working directory.
 class InFolder {
 public:
@@ -90,7 +58,7 @@ struct RegisterWindow {
     CountingDialogs dialogs;
     FixedClock clock{current_datetime()};
     LoadedSettings settings;
-    BenchWindows windows;
+    StandInWindows windows;
     AppContext context{dialogs, clock, settings, windows};
     StudentWindow* window = nullptr;
 
@@ -142,7 +110,7 @@ Digest bare_scan(const std::string& path) {
 }
 
 void run_reload(benchmark::State& state, const std::filesystem::path& folder, const char* expected_next) {
-    ensure_application();
+    ensure_offscreen_application();
     InFolder in(folder);
     RegisterWindow w;
     const std::string path = (folder / "学生.edb").string();

@@ -4,7 +4,10 @@
 //
 // One file per job: query_window_layout.cpp builds the controls, query_window.cpp
 // opens the window, check_in_search.cpp, recharge_search.cpp and subject_balance.cpp
-// hold the searches; query_records.h does their record work.
+// hold the searches (record_search.cpp what the two record tabs share); query_records.h
+// does their record work.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@ class QTabWidget;
 namespace qinghe {
 
 class ReportList;
+struct RecordLayout;
 
 class QueryWindow final : public FeatureWindow, public SubjectPickerHost {
     Q_OBJECT
@@ -36,6 +40,14 @@ public:
 private:
     void build_layout();
     void connect_handlers();
+
+    // Shared by the two record tabs: the filter for the typed student number or name
+    // (a warning and none when the box is blank), and the list of the records a filter
+    // selects; `filled` runs on the filled list before the busy cursor ends.
+    std::optional<Filter> typed_number_filter(const QLineEdit* box);
+    std::optional<Filter> typed_name_filter(const QLineEdit* box);
+    void show_records(ReportList* list, RecordScan (*scan)(const Filter&, const RecordSink&), const Filter& filter,
+                      const RecordLayout& layout, const std::function<void()>& filled = {});
 
     // Check-in records.
     void check_in_number_clicked();

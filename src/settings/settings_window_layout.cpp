@@ -17,19 +17,9 @@ namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QFrame* shape_frame(QWidget* parent, const char* name, int x, int y, int w, int h) {
-    auto* frame = place(new QFrame(parent), name, x, y, w, h);
-    frame->setFrameShape(QFrame::Box);
-    return frame;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
-    return place(new QLabel(caption, parent), name, x, y, w, h);
-}
-
 // A guide label: four lines, one under another.
 QLabel* guide_label(QWidget* parent, const char* name, const QStringList& lines, int x, int y, int w) {
-    auto* guide = label(parent, name, lines.join(QLatin1Char('\n')), x, y, w, 72);
+    auto* guide = place_label(parent, name, lines.join(QLatin1Char('\n')), x, y, w, 72);
     guide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return guide;
 }
@@ -37,18 +27,18 @@ QLabel* guide_label(QWidget* parent, const char* name, const QStringList& lines,
 }  // namespace
 
 void SettingsWindow::build_layout() {
-    外形框1 = shape_frame(this, "外形框1", 4, 5, 790, 690);
+    外形框1 = place_frame(this, "外形框1", 4, 5, 790, 690);
 
     // Left column: the subject catalogue.
     分组框1 = place(new QGroupBox(外形框1), "分组框1", 7, 1, 230, 682);
-    标签1 = label(分组框1, "标签1", text("学科管理"), 54, 12, 87, 24);
+    标签1 = place_label(分组框1, "标签1", "学科管理", 54, 12, 87, 24);
     选择列表框学科 = place(new QListWidget(分组框1), "选择列表框学科", 4, 38, 220, 575);
     编辑框学科 = place(new QLineEdit(分组框1), "编辑框学科", 4, 617, 220, 25);
-    按钮学科删除 = place(new QPushButton(text("删除"), 分组框1), "按钮学科删除", 8, 649, 56, 24);
-    按钮学科添加 = place(new QPushButton(text("添加"), 分组框1), "按钮学科添加", 82, 649, 135, 24);
+    按钮学科删除 = place_button(分组框1, "按钮学科删除", "删除", 8, 649, 56, 24);
+    按钮学科添加 = place_button(分组框1, "按钮学科添加", "添加", 82, 649, 135, 24);
 
     // Right: feature switches and the password.
-    外形框2 = shape_frame(外形框1, "外形框2", 244, 8, 536, 499);
+    外形框2 = place_frame(外形框1, "外形框2", 244, 8, 536, 499);
     分组框2 = place(new QGroupBox(text("功能显示/隐藏"), 外形框2), "分组框2", 8, 18, 520, 107);
     选择框打卡 = place(new QCheckBox(text("上课打卡"), 分组框2), "选择框打卡", 42, 40, 88, 32);
     选择框充值 = place(new QCheckBox(text("课时充值"), 分组框2), "选择框充值", 165, 40, 88, 32);
@@ -59,14 +49,14 @@ void SettingsWindow::build_layout() {
     // Siblings in one group box, so checking one clears the other.
     单选框启用 = place(new QRadioButton(text("启用密码"), 分组框3), "单选框启用", 114, 42, 144, 32);
     单选框禁用 = place(new QRadioButton(text("禁用密码"), 分组框3), "单选框禁用", 288, 42, 128, 32);
-    标签2 = label(分组框3, "标签2", text("密    码："), 87, 90, 112, 40);
+    标签2 = place_label(分组框3, "标签2", "密    码：", 87, 90, 112, 40);
     编辑框密码 = place(new QLineEdit(分组框3), "编辑框密码", 223, 95, 200, 30);
-    标签3 = label(分组框3, "标签3", text("确认密码："), 87, 138, 112, 40);
+    标签3 = place_label(分组框3, "标签3", "确认密码：", 87, 138, 112, 40);
     编辑框确认密码 = place(new QLineEdit(分组框3), "编辑框确认密码", 223, 143, 200, 30);
     选择框登陆 = place(new QCheckBox(text("启用密码同时启用登陆密码"), 分组框3), "选择框登陆", 110, 206, 296, 24);
 
-    标签4 = label(外形框2, "标签4", text("功能显示和系统密码保存后重启生效"), 44, 443, 272, 32);
-    按钮保存 = place(new QPushButton(text("全部保存"), 外形框2), "按钮保存", 354, 444, 152, 30);
+    标签4 = place_label(外形框2, "标签4", "功能显示和系统密码保存后重启生效", 44, 443, 272, 32);
+    按钮保存 = place_button(外形框2, "按钮保存", "全部保存", 354, 444, 152, 30);
 
     // Bottom right: the first-use guide and the factory reset.
     标签5 = guide_label(外形框1, "标签5",
@@ -79,8 +69,8 @@ void SettingsWindow::build_layout() {
                         {text("示例：一年级英语、三年级数学期末冲刺班"), text("示例：学号自动生成、姓名和性别为必填项"),
                          text("示例：选中左侧学生，充值对应学科"), text("示例：选择学科上课,双击学生信息打卡")},
                         463, 577, 309);
-    标签8 = label(外形框1, "标签8", text("初次使用流程"), 412, 531, 128, 32);
-    按钮1 = place(new QPushButton(text("恢复出厂设置"), 外形框1), "按钮1", 680, 523, 96, 32);
+    标签8 = place_label(外形框1, "标签8", "初次使用流程", 412, 531, 128, 32);
+    按钮1 = place_button(外形框1, "按钮1", "恢复出厂设置", 680, 523, 96, 32);
 }
 
 }  // namespace qinghe

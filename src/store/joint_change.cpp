@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "store/daily_backup.h"
+#include "store/field_fit.h"
 #include "store/filter_sql.h"
 #include "store/record_errors.h"
 #include "store/record_file.h"
@@ -37,19 +38,6 @@ bool opens_as_record_file(const std::string& name) {
     if (!probe.open_file(name)) return false;
     probe.close_file();
     return true;
-}
-
-// A value for a field of the given kind, as add_record and modify_record fit it.
-bool fit_to_field(const Value& v, Kind field_kind, Value& out) {
-    if (v.kind() == field_kind) {
-        out = v;
-        return true;
-    }
-    if (v.is_numeric() && is_numeric(field_kind)) {
-        out = v.converted_to(field_kind);
-        return true;
-    }
-    return false;
 }
 
 // A process killed while it committed to two files can leave the super-journal that
@@ -191,11 +179,8 @@ std::vector<JointChange::Row> JointChange::select(File file, const Filter& filte
 bool JointChange::append(File file, const std::vector<Value>& values) {
     if (!begun_) return false;
     const std::vector<StoredField>& all = fields(file);
-    std::vector<Value> row(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (i >= values.size()) row[i] = Value::empty_of(all[i].kind);
-        else if (!fit_to_field(values[i], all[i].kind, row[i])) return false;
-    }
+    std::vector<Value> row;
+    if (!fit_record(values, all, row)) return false;
     const std::string table = std::string(schema(file)) + ".records";
     std::string columns = "id, deleted";
     std::string params;

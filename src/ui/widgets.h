@@ -4,6 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+class QFrame;
+class QLabel;
+class QPushButton;
+
 namespace qinghe {
 
 template <typename W>
@@ -12,6 +16,17 @@ W* place(W* widget, const char* name, int x, int y, int w, int h) {
     widget->setGeometry(x, y, w, h);
     return widget;
 }
+
+// A frame drawn as a plain box, the container most layouts group their controls in.
+QFrame* place_frame(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// A label showing `caption` (UTF-8 when given as a C string).
+QLabel* place_label(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
+QLabel* place_label(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h);
+
+// A push button showing `caption` (UTF-8 when given as a C string).
+QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
+QPushButton* place_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h);
 
 // The font every window uses: a CJK sans-serif face at 12 pixels.
 void apply_application_font();

@@ -18,36 +18,24 @@ TEST_F(ClassRoster, OpensWithItsLayoutTheTimeShownAndNothingPicked) {
     // The roster offers its export in the context menu.
     ASSERT_NE(window->超级列表框上课->findChild<ExcelExport*>(), nullptr);
     EXPECT_EQ(window->超级列表框上课->findChild<ExcelExport*>()->subject(), QStringLiteral("上课名单"));
-    struct Placed {
-        const char* name;
-        QRect geometry;
-        const char* caption;  // nullptr: not a label
-    };
-    const Placed placed[] = {
-        {"外形框1", {10, 7, 780, 63}, nullptr},
-        {"标签5", {40, 21, 91, 25}, "当前日期："},
-        {"标签4", {379, 21, 88, 25}, "当前学科："},
-        {"组合框学科", {470, 22, 185, 24}, nullptr},
-        {"按钮上课", {672, 21, 80, 25}, nullptr},
-        {"标签6", {10, 72, 780, 25}, "选择学科后点击上课，双击单条学生信息打卡。打卡状态显示是否打卡成功！"},
-        {"超级列表框上课", {10, 99, 780, 565}, nullptr},
-        {"标签1", {21, 668, 146, 22}, "当前学科学生总数："},
-        {"标签总数", {169, 668, 70, 22}, "0"},
-        {"标签10", {250, 668, 16, 22}, "人"},
-        {"标签2", {321, 668, 96, 22}, "已打卡人数："},
-        {"标签已打卡", {421, 668, 70, 22}, "0"},
-        {"标签11", {500, 668, 24, 22}, "人"},
-        {"标签3", {579, 668, 96, 22}, "未打卡人数："},
-        {"标签未打卡", {677, 668, 70, 22}, "0"},
-        {"标签12", {755, 668, 16, 22}, "人"},
-    };
-    for (const Placed& p : placed) {
-        SCOPED_TRACE(p.name);
-        auto* widget = window->findChild<QWidget*>(QString::fromUtf8(p.name));
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), p.geometry);
-        if (p.caption) EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), QString::fromUtf8(p.caption));
-    }
+    expect_placed(window, {
+        {"外形框1", "CheckInWindow", {10, 7, 780, 63}},
+        {"标签5", "外形框1", {40, 21, 91, 25}, "当前日期："},
+        {"标签4", "外形框1", {379, 21, 88, 25}, "当前学科："},
+        {"组合框学科", "外形框1", {470, 22, 185, 24}},
+        {"按钮上课", "外形框1", {672, 21, 80, 25}},
+        {"标签6", "CheckInWindow", {10, 72, 780, 25}, "选择学科后点击上课，双击单条学生信息打卡。打卡状态显示是否打卡成功！"},
+        {"超级列表框上课", "CheckInWindow", {10, 99, 780, 565}},
+        {"标签1", "CheckInWindow", {21, 668, 146, 22}, "当前学科学生总数："},
+        {"标签总数", "CheckInWindow", {169, 668, 70, 22}, "0"},
+        {"标签10", "CheckInWindow", {250, 668, 16, 22}, "人"},
+        {"标签2", "CheckInWindow", {321, 668, 96, 22}, "已打卡人数："},
+        {"标签已打卡", "CheckInWindow", {421, 668, 70, 22}, "0"},
+        {"标签11", "CheckInWindow", {500, 668, 24, 22}, "人"},
+        {"标签3", "CheckInWindow", {579, 668, 96, 22}, "未打卡人数："},
+        {"标签未打卡", "CheckInWindow", {677, 668, 70, 22}, "0"},
+        {"标签12", "CheckInWindow", {755, 668, 16, 22}, "人"},
+    });
     EXPECT_EQ(window->按钮上课->text(), "上 课");
     EXPECT_EQ(window->标签时间->parentWidget(), window->外形框1);
     EXPECT_EQ(window->标签时间->geometry(), QRect(129, 21, 224, 24));

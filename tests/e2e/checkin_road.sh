@@ -5,7 +5,7 @@
 # recharge window.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
-command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+e2e_require_sqlite3
 
 SUBJECT="三年级数学"
 NAME="李小明"
@@ -29,35 +29,12 @@ ROW0_OFFSET=27
 
 sql() { sqlite3 "$data/$1" "$2"; }
 
-# ok_box TEXT_FOR_LOG: presses OK on the message box that must now be up.
-ok_box() {
-  local box
-  box=$(e2e_wait_window "信息：")
-  e2e_log "box: $1"
-  e2e_key "$box" Return
-  e2e_wait_gone "信息："
-}
-
 # open_feature K: presses toolbar button K and prints the id of the window it opens.
-_known_windows=""
-_new_id=""
-_find_new_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
-    if ! grep -qx "$id" <<<"$_known_windows" &&
-      xdotool getwindowgeometry --shell "$id" | grep -qx 'WIDTH=800' &&
-      xdotool getwindowgeometry --shell "$id" | grep -qx 'HEIGHT=700'; then
-      _new_id=$id
-      return 0
-    fi
-  done
-  return 1
-}
 open_feature() {
-  _known_windows=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null || true)
+  local known
+  known=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null || true)
   e2e_click "$main" "$(e2e_toolbar_x "$1")" "$E2E_TOOLBAR_Y"
-  e2e_poll _find_new_window || e2e_fail "toolbar button $1 opened no window"
-  printf '%s\n' "$_new_id"
+  e2e_wait_feature_window "toolbar button $1 opened no window" "$known"
 }
 
 # The student's hours left, summed over his records as the recharge window sums them.
@@ -78,7 +55,7 @@ e2e_type_into "$students" "${NAME_BOX[@]}" "$NAME"
 e2e_click "$students" "${SEX_PICKER[@]}"
 xdotool key Down
 e2e_click "$students" "${ADD_BUTTON[@]}"
-ok_box "学生信息添加成功！"
+e2e_ok_box "学生信息添加成功！"
 e2e_poll _rows_are 学生.edb 1 || e2e_fail "学生.edb holds $(sql 学生.edb 'SELECT count(*) FROM records') records"
 number=$(sql 学生.edb 'SELECT "学号" FROM records')
 [ "$(sql 学生.edb 'SELECT "姓名", "性别" FROM records')" = "$NAME|1" ] ||
@@ -91,7 +68,7 @@ e2e_click "$recharge" "${RECHARGE_SUBJECT[@]}"
 xdotool key Down Return
 e2e_type_into "$recharge" "${HOURS_BOX[@]}" "10"
 e2e_click "$recharge" "${RECHARGE_BUTTON[@]}"
-ok_box "充值成功！"
+e2e_ok_box "充值成功！"
 e2e_poll _hours_are 10 || e2e_fail "充值.edb holds: $(sql 充值.edb 'SELECT * FROM records')"
 [ "$(sql 充值.edb 'SELECT "学号", "姓名", "性别", "学科", "课时", "已用" FROM records')" = \
   "$number.0|$NAME|男|$SUBJECT|10.0|0.0" ] || e2e_fail "充值.edb holds: $(sql 充值.edb 'SELECT * FROM records')"
@@ -102,7 +79,7 @@ e2e_click "$checkin" "${CLASS_SUBJECT[@]}"
 xdotool key Down
 e2e_click "$checkin" "${START_BUTTON[@]}"
 xdotool mousemove --sync --window "$checkin" 100 $((99 + ROW0_OFFSET)) click --repeat 2 --delay 60 1
-ok_box "打卡成功！"
+e2e_ok_box "打卡成功！"
 e2e_poll _rows_are 打卡.edb 1 || e2e_fail "打卡.edb holds no check-in"
 [ "$(sql 打卡.edb 'SELECT "学号", "姓名", "性别", "学科", date("打卡") = date("now", "localtime") FROM records')" = \
   "$number.0|$NAME|男|$SUBJECT|1" ] || e2e_fail "打卡.edb holds: $(sql 打卡.edb 'SELECT * FROM records')"
@@ -111,7 +88,7 @@ e2e_poll _hours_are 9 || e2e_fail "充值.edb holds: $(sql 充值.edb 'SELECT * 
 # A second double-click is refused and changes nothing. (Elsewhere on the row: a
 # synced move to where the pointer already is waits in vain.)
 xdotool mousemove --sync --window "$checkin" 160 $((99 + ROW0_OFFSET)) click --repeat 2 --delay 60 1
-ok_box "请勿重复打卡！"
+e2e_ok_box "请勿重复打卡！"
 _rows_are 打卡.edb 1 || e2e_fail "a second check-in was written"
 _hours_are 9 || e2e_fail "a second hour was charged"
 

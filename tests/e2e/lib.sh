@@ -78,10 +78,15 @@ e2e_make_data() {
   printf '%s\n' "$dir"
 }
 
+# e2e_require_sqlite3: fails unless the sqlite3 shell is there to read and set records.
+e2e_require_sqlite3() {
+  command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+}
+
 # e2e_require_login DIR PASSWORD: sets the password in DIR's 设置.edb and asks for it
 # at start-up, as a save in the settings window would.
 e2e_require_login() {
-  command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+  e2e_require_sqlite3
   sqlite3 "$1/设置.edb" "UPDATE records SET \"密码\"='$2', \"登陆\"=1" ||
     e2e_fail "could not set the password"
 }
@@ -111,6 +116,41 @@ _e2e_gone() { ! _e2e_find_window "^$1\$"; }
 # e2e_wait_gone TITLE: waits until no visible window has that title.
 e2e_wait_gone() {
   e2e_poll _e2e_gone "$1" || e2e_fail "the window \"$1\" stayed"
+}
+
+# e2e_ok_box TEXT_FOR_LOG: presses OK on the information box that must now be up.
+e2e_ok_box() {
+  local box
+  box=$(e2e_wait_window "信息：")
+  e2e_log "box: $1"
+  e2e_key "$box" Return
+  e2e_wait_gone "信息："
+}
+
+# e2e_is_feature_window ID: whether the window has a feature window's size, 800 x 700.
+e2e_is_feature_window() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+  grep -qx 'WIDTH=800' <<<"$geometry" && grep -qx 'HEIGHT=700' <<<"$geometry"
+}
+
+_e2e_feature_id=""
+_e2e_find_feature_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
+    if ! grep -qx "$id" <<<"$1" && e2e_is_feature_window "$id"; then
+      _e2e_feature_id=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+# e2e_wait_feature_window FAILURE [KNOWN]: waits for a visible feature window of the
+# program whose id is not a line of KNOWN; prints its id, or fails with FAILURE.
+e2e_wait_feature_window() {
+  e2e_poll _e2e_find_feature_window "${2:-}" || e2e_fail "$1"
+  printf '%s\n' "$_e2e_feature_id"
 }
 
 # The number of visible windows of the program.

@@ -3,7 +3,7 @@
 # restart, log in with it, and find the settings window guarded by it.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
-command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is not installed (scripts/setup.sh installs it)"
+e2e_require_sqlite3
 
 SUBJECT="三年级数学 A"
 PASSWORD="Qh-2024 pw"
@@ -21,31 +21,7 @@ SAVE_BUTTON=(678 472)      # 按钮保存
 # With a password set, answer the prompt before calling settings_window_id.
 click_settings_button() { e2e_click "$1" "$(e2e_toolbar_x 4)" "$E2E_TOOLBAR_Y"; }
 
-_settings_id=""
-_find_settings_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null); do
-    if xdotool getwindowgeometry --shell "$id" | grep -qx 'WIDTH=800' &&
-      xdotool getwindowgeometry --shell "$id" | grep -qx 'HEIGHT=700'; then
-      _settings_id=$id
-      return 0
-    fi
-  done
-  return 1
-}
-settings_window_id() {
-  e2e_poll _find_settings_window || e2e_fail "the settings window did not appear"
-  printf '%s\n' "$_settings_id"
-}
-
-# ok_box TEXT_FOR_LOG: presses OK on the message box that must now be up.
-ok_box() {
-  local box
-  box=$(e2e_wait_window "信息：")
-  e2e_log "box: $1"
-  e2e_key "$box" Return
-  e2e_wait_gone "信息："
-}
+settings_window_id() { e2e_wait_feature_window "the settings window did not appear"; }
 
 sql() { sqlite3 "$data/$1" "$2"; }
 
@@ -60,7 +36,7 @@ settings=$(settings_window_id)
 
 e2e_type_into "$settings" "${SUBJECT_BOX[@]}" "$SUBJECT"
 e2e_click "$settings" "${ADD_BUTTON[@]}"
-ok_box "学科添加成功！"
+e2e_ok_box "学科添加成功！"
 [ "$(sql 学科.edb 'SELECT "学科" FROM records')" = "$SUBJECT" ] ||
   e2e_fail "学科.edb holds: $(sql 学科.edb 'SELECT "学科" FROM records')"
 
@@ -68,7 +44,7 @@ e2e_click "$settings" "${ENABLE_RADIO[@]}"  # also checks 选择框登陆
 e2e_type_into "$settings" "${PASSWORD_BOX[@]}" "$PASSWORD"
 e2e_type_into "$settings" "${CONFIRM_BOX[@]}" "$PASSWORD"
 e2e_click "$settings" "${SAVE_BUTTON[@]}"
-ok_box "保存成功！重启生效！"
+e2e_ok_box "保存成功！重启生效！"
 stored=$(sql 设置.edb 'SELECT "打卡", "充值", "管理", "查询", "密码", "登陆" FROM records')
 [ "$stored" = "1|1|1|1|$PASSWORD|1" ] || e2e_fail "设置.edb holds: $stored"
 

@@ -46,12 +46,7 @@ TEST_F(StudentLookup, EveryControlSitsAtItsPlaceUnderItsName) {
         ASSERT_NE(exporter, nullptr);
         EXPECT_EQ(exporter->subject(), QString::fromUtf8(subject));
     }
-    struct Place {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-    };
-    const Place places[] = {
+    expect_placed(window, {
         {"外形框1", "RechargeWindow", {8, 8, 300, 680}},
         {"标签18", "外形框1", {16, 8, 88, 24}},
         {"编辑框关键字", "外形框1", {110, 8, 106, 24}},
@@ -81,13 +76,7 @@ TEST_F(StudentLookup, EveryControlSitsAtItsPlaceUnderItsName) {
         {"编辑框课时", "外形框4", {192, 136, 144, 30}},
         {"标签15", "外形框4", {353, 132, 24, 32}},
         {"按钮充值", "外形框4", {288, 192, 104, 32}},
-    };
-    for (const Place& p : places) {
-        const auto* control = window->findChild<QWidget*>(QString::fromUtf8(p.name));
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->parentWidget()->objectName(), QString::fromUtf8(p.parent)) << p.name;
-        EXPECT_EQ(control->geometry(), p.geometry) << p.name;
-    }
+    });
     EXPECT_EQ(window->size(), QSize(800, 700));
     EXPECT_EQ(window->pos(), QPoint(60, 122));
     EXPECT_EQ(window->windowTitle(), "");

@@ -46,12 +46,7 @@ struct SettingsWindowTest : WindowTest {
 
 TEST_F(SettingsWindowTest, EveryControlSitsAtItsPlaceUnderItsName) {
     SettingsWindow* window = open();
-    struct Place {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-    };
-    const Place places[] = {
+    expect_placed(window, {
         {"外形框1", "SettingsWindow", {4, 5, 790, 690}},
         {"分组框1", "外形框1", {7, 1, 230, 682}},
         {"标签1", "分组框1", {54, 12, 87, 24}},
@@ -80,13 +75,7 @@ TEST_F(SettingsWindowTest, EveryControlSitsAtItsPlaceUnderItsName) {
         {"标签7", "外形框1", {463, 577, 309, 72}},
         {"标签8", "外形框1", {412, 531, 128, 32}},
         {"按钮1", "外形框1", {680, 523, 96, 32}},
-    };
-    for (const Place& p : places) {
-        const auto* control = window->findChild<QWidget*>(QString::fromUtf8(p.name));
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->parentWidget()->objectName(), QString::fromUtf8(p.parent)) << p.name;
-        EXPECT_EQ(control->geometry(), p.geometry) << p.name;
-    }
+    });
     EXPECT_EQ(window->size(), QSize(800, 700));
     EXPECT_EQ(window->标签2->text(), "密    码：");
     EXPECT_EQ(window->分组框2->title(), "功能显示/隐藏");

@@ -20,13 +20,7 @@ using StudentRegister = StudentWindowTest;
 
 TEST_F(StudentRegister, EveryControlSitsAtItsPlaceUnderItsName) {
     StudentWindow* window = open();
-    struct Place {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-        const char* caption;  // nullptr: not a captioned control
-    };
-    const Place places[] = {
+    expect_placed(window, {
         {"外形框2", "StudentWindow", {8, 7, 784, 100}, nullptr},
         {"标签1", "外形框2", {24, 19, 56, 24}, "识别学号："},
         {"标签学号", "外形框2", {88, 19, 120, 24}, nullptr},
@@ -58,18 +52,7 @@ TEST_F(StudentRegister, EveryControlSitsAtItsPlaceUnderItsName) {
         {"标签女生", "外形框1", {534, 558, 70, 19}, "0"},
         {"标签17", "外形框1", {615, 560, 24, 16}, "人"},
         {"按钮1", "外形框1", {687, 556, 70, 24}, "导出Excel"},
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.name);
-        const auto* w = window->findChild<QWidget*>(QString::fromUtf8(p.name));
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(p.parent));
-        EXPECT_EQ(w->geometry(), p.geometry);
-        if (!p.caption) continue;
-        if (const auto* l = qobject_cast<const QLabel*>(w)) EXPECT_EQ(l->text(), QString::fromUtf8(p.caption));
-        if (const auto* b = qobject_cast<const QPushButton*>(w)) EXPECT_EQ(b->text(), QString::fromUtf8(p.caption));
-        if (const auto* e = qobject_cast<const QLineEdit*>(w)) EXPECT_EQ(e->text(), QString::fromUtf8(p.caption));
-    }
+    });
     EXPECT_EQ(window->size(), QSize(800, 700));
     EXPECT_EQ(window->pos(), QPoint(60, 122));  // under the main window
 

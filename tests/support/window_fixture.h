@@ -10,12 +10,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +100,35 @@ inline void click(QAbstractButton* button) {
     const bool mark = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
     const QPoint at = mark ? QPoint(8, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A control of a fixed layout, found by its name: its parent's name, its geometry in
+// the parent, and the text it starts with if it is a label, a push button or an edit
+// box (nullptr: not checked).
+struct PlacedControl {
+    const char* name;
+    const char* parent;
+    QRect geometry;
+    const char* caption = nullptr;
+};
+
+// Checks that every control sits under `window` at its place.
+inline void expect_placed(const QWidget* window, std::initializer_list<PlacedControl> controls) {
+    for (const PlacedControl& c : controls) {
+        SCOPED_TRACE(c.name);
+        const auto* w = window->findChild<QWidget*>(QString::fromUtf8(c.name));
+        if (w == nullptr) {
+            ADD_FAILURE() << "no control named " << c.name;
+            continue;
+        }
+        if (c.parent) EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(c.parent));
+        EXPECT_EQ(w->geometry(), c.geometry);
+        if (!c.caption) continue;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) EXPECT_EQ(l->text(), QString::fromUtf8(c.caption));
+        else if (const auto* b = qobject_cast<const QPushButton*>(w)) EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+        else if (const auto* e = qobject_cast<const QLineEdit*>(w)) EXPECT_EQ(e->text(), QString::fromUtf8(c.caption));
+        else ADD_FAILURE() << c.name << " shows no text";
+    }
 }
 
 // Sets an item's check mark as a click on its box does.

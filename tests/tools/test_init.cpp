@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "child_process.h"
 #include "school_tally.h"
 #include "store/layouts.h"
 #include "store/record_file.h"
@@ -28,28 +29,14 @@ struct InitRun {
 };
 
 InitRun run_init(const std::vector<std::string>& args) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipe_fds[1], STDERR_FILENO);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        std::vector<char*> argv{const_cast<char*>(QINGHE_INIT)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(QINGHE_INIT)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const testing::ChildEnd end = testing::run_in_child([&] {
         execv(QINGHE_INIT, argv.data());
         _exit(127);
-    }
-    close(pipe_fds[1]);
-    InitRun run;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) run.errors.append(buf, static_cast<size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    });
+    return {end.status, end.errors};
 }
 
 std::string file_bytes(const std::filesystem::path& path) {

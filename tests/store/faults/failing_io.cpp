@@ -5,6 +5,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace qinghe::faults {
@@ -194,5 +197,34 @@ void FailingIo::arm(IoCall call, int fail_at, bool keep_failing) {
 void FailingIo::disarm() { injection.armed = false; }
 int FailingIo::calls() { return injection.calls; }
 int FailingIo::failures() { return injection.failures; }
+
+const std::vector<FailureMode>& write_failure_modes() {
+    static const std::vector<FailureMode> modes = {
+        {IoCall::Write, false, "one write fails (EIO)"},
+        {IoCall::Write, true, "every write from then on fails (ENOSPC)"},
+        {IoCall::Sync, false, "one sync fails"},
+        {IoCall::Sync, true, "every sync from then on fails"},
+        {IoCall::Unlink, false, "deleting a journal fails once"},
+        {IoCall::Unlink, true, "deleting journals keeps failing"},
+    };
+    return modes;
+}
+
+bool try_failure_points(const std::string& what, const std::function<bool(int k)>& run) {
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(what + ", failing call " + std::to_string(k));
+        if (!run(k)) break;
+        if (::testing::Test::HasFailure()) return false;
+        if (k >= 1000) {
+            ADD_FAILURE() << "the change never gets past its failures";
+            return false;
+        }
+    }
+    // k - 1 failure points were tried; a change makes at least one such call.
+    EXPECT_GT(k, 1) << what << ": no call to fail";
+    std::printf("%-75s %3d failure points\n", what.c_str(), k - 1);
+    return true;
+}
 
 }  // namespace qinghe::faults

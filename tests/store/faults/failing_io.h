@@ -3,7 +3,9 @@
 // it uses and the unlink that deletes a journal, the commit point (all replaced through
 // xSetSystemCall), and the syncs of its files (through a pass-through file layer made
 // the default, since the unix layer calls fsync directly).
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qinghe::faults {
 
@@ -23,5 +25,23 @@ public:
     static int calls();
     static int failures();
 };
+
+// One way for a commit's calls to fail: which kind, and whether it keeps failing once
+// it has started.
+struct FailureMode {
+    IoCall call;
+    bool keep_failing;
+    const char* name;
+};
+
+// Writes, syncs and journal deletions, each failing once or from then on.
+const std::vector<FailureMode>& write_failure_modes();
+
+// Tries every failure point of one mode: `run(k)` runs the change with the k-th call
+// failing, checks the outcome and returns whether any call failed; k counts up until
+// a run meets no failure, and the number of points is printed under `what`. Returns
+// false once a run has broken an expectation (one broken point tells enough) or when
+// the failures never end.
+bool try_failure_points(const std::string& what, const std::function<bool(int k)>& run);
 
 }  // namespace qinghe::faults

@@ -60,15 +60,6 @@ protected:
         return dump;
     }
 
-    std::vector<std::string> strays() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-            const std::string name = entry.path().filename().string();
-            if (name != "打卡.edb" && name != "充值.edb") names.push_back(name);
-        }
-        return names;
-    }
-
     // Runs the check-in with the k-th call failing; returns whether any call failed.
     bool run_with_failure(IoCall call, int k, bool keep_failing) {
         EXPECT_TRUE(write_file_bytes(check_ins_, original_[0]));
@@ -82,41 +73,21 @@ protected:
         EXPECT_EQ(state(), result == NumberedCheckIn::Committed ? after_ : before_)
             << (result == NumberedCheckIn::Committed ? "reported done, but the files are not both changed"
                                                      : "reported failed, but the files are not as they were");
-        EXPECT_EQ(strays(), std::vector<std::string>{});
+        EXPECT_EQ(files_besides_joint_files(folder_.path()), std::vector<std::string>{});
         return any_failure;
     }
 
     TempFolder folder_{TempFolder::Where::Memory};
-    const std::string check_ins_ = folder_.file("打卡.edb");
-    const std::string recharges_ = folder_.file("充值.edb");
+    const std::string check_ins_ = folder_.file(kJointFiles[0]);
+    const std::string recharges_ = folder_.file(kJointFiles[1]);
     std::vector<std::string> original_;
     std::vector<std::string> before_, after_;
 };
 
 TEST_F(FailingJointWrites, EveryFailurePointLeavesBothFilesOrNeither) {
-    struct Mode {
-        IoCall call;
-        bool keep_failing;
-        const char* name;
-    };
-    const Mode modes[] = {
-        {IoCall::Write, false, "one write fails (EIO)"},
-        {IoCall::Write, true, "every write from then on fails (ENOSPC)"},
-        {IoCall::Sync, false, "one sync fails"},
-        {IoCall::Sync, true, "every sync from then on fails"},
-        {IoCall::Unlink, false, "deleting a journal fails once"},
-        {IoCall::Unlink, true, "deleting journals keeps failing"},
-    };
-    for (const Mode& mode : modes) {
-        int k = 1;
-        for (;; ++k) {
-            SCOPED_TRACE(std::string(mode.name) + ", failing call " + std::to_string(k));
-            if (!run_with_failure(mode.call, k, mode.keep_failing)) break;
-            if (::testing::Test::HasFailure()) return;  // one broken point tells enough
-            ASSERT_LT(k, 1000) << "the check-in never gets past its failures";
-        }
-        EXPECT_GT(k, 1) << mode.name << ": no call to fail";
-        std::printf("%-42s %3d failure points\n", mode.name, k - 1);
+    for (const FailureMode& mode : write_failure_modes()) {
+        if (!try_failure_points(mode.name, [&](int k) { return run_with_failure(mode.call, k, mode.keep_failing); }))
+            return;
     }
 }
 

@@ -112,32 +112,13 @@ protected:
 };
 
 TEST_F(FailingWrites, EveryFailurePointLeavesTheFileAsItWas) {
-    struct Mode {
-        IoCall call;
-        bool keep_failing;
-        const char* name;
-    };
-    const Mode modes[] = {
-        {IoCall::Write, false, "one write fails (EIO)"},
-        {IoCall::Write, true, "every write from then on fails (ENOSPC)"},
-        {IoCall::Sync, false, "one sync fails"},
-        {IoCall::Sync, true, "every sync from then on fails"},
-        {IoCall::Unlink, false, "deleting the journal fails once"},
-        {IoCall::Unlink, true, "deleting the journal keeps failing"},
-    };
     for (const Operation& op : operations()) {
         const auto reference = reference_states(op);
-        for (const Mode& mode : modes) {
-            int k = 1;
-            for (;; ++k) {
-                SCOPED_TRACE(std::string(op.name) + ", " + mode.name + ", failing call " + std::to_string(k));
-                if (!run_with_failure(op, reference, mode.call, k, mode.keep_failing)) break;
-                if (::testing::Test::HasFailure()) return;  // one broken point tells enough
-                ASSERT_LT(k, 1000) << "the operation never gets past its failures";
-            }
-            // k - 1 failure points were tried; an operation makes at least one such call.
-            EXPECT_GT(k, 1) << op.name << ", " << mode.name << ": no call to fail";
-            std::printf("%-32s %-42s %3d failure points\n", op.name, mode.name, k - 1);
+        for (const FailureMode& mode : write_failure_modes()) {
+            if (!try_failure_points(std::string(op.name) + ", " + mode.name, [&](int k) {
+                    return run_with_failure(op, reference, mode.call, k, mode.keep_failing);
+                }))
+                return;
         }
     }
 }

@@ -3,12 +3,8 @@
 // kill the number of check-in records equals the hours charged, every acknowledged
 // check-in is there, and no journal is left once the next change has begun.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,56 +23,16 @@ namespace {
 constexpr int kTrials = 400;
 constexpr int kStarted = -1;  // what the writer reports once it runs
 
+// Starts charge_until_killed on the two files (see charge_until_killed.cpp); its
+// reports come through `reports`.
 pid_t start_writer(const std::string& check_ins, const std::string& recharges, int first, int& reports) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    const std::string first_text = std::to_string(first);
-    char* argv[] = {const_cast<char*>(QINGHE_CHARGE_UNTIL_KILLED), const_cast<char*>(check_ins.c_str()),
-                    const_cast<char*>(recharges.c_str()), const_cast<char*>(first_text.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    reports = fds[0];
-    return pid;
-}
-
-void sleep_microseconds(long us) {
-    timespec ts{us / 1000000, (us % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-}
-
-// Runs one query that gives numbers, with the plain SQLite API.
-std::vector<double> numbers_of(const std::string& path, const char* sql) {
-    std::vector<double> numbers;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) numbers.push_back(sqlite3_column_double(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return numbers;
-}
-
-// Files in the folder besides the two record files (journals, super-journals).
-std::vector<std::string> strays(const TempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        const std::string name = entry.path().filename().string();
-        if (name != "打卡.edb" && name != "充值.edb") names.push_back(name);
-    }
-    return names;
+    return start_reporting_program({QINGHE_CHARGE_UNTIL_KILLED, check_ins, recharges, std::to_string(first)}, reports);
 }
 
 TEST(KilledJointWriter, CheckInsAndChargedHoursStayEqual) {
     TempFolder folder(TempFolder::Where::Memory);
-    const std::string check_ins = folder.file("打卡.edb");
-    const std::string recharges = folder.file("充值.edb");
+    const std::string check_ins = folder.file(kJointFiles[0]);
+    const std::string recharges = folder.file(kJointFiles[1]);
     ASSERT_TRUE(create_record_file(check_ins, kCheckInLayout));
     ASSERT_TRUE(create_record_file(recharges, kRechargeLayout));
     {
@@ -119,11 +75,7 @@ TEST(KilledJointWriter, CheckInsAndChargedHoursStayEqual) {
         std::vector<int> numbers;
         ASSERT_TRUE(read_numbered_file(check_ins, numbers));
         ASSERT_EQ(std::count(numbers.begin(), numbers.end(), -1), 0) << "a check-in record is not whole";
-        ASSERT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-        ASSERT_TRUE(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end()) << "a record twice";
-        ASSERT_TRUE(std::includes(numbers.begin(), numbers.end(), acknowledged.begin(), acknowledged.end()))
-            << "an acknowledged check-in is lost";
-        ASSERT_LE(numbers.size(), acknowledged.size() + 1);
+        ASSERT_TRUE(keeps_acknowledged(numbers, acknowledged));
 
         const auto used = numbers_of(recharges, "SELECT \"已用\" FROM records ORDER BY id");
         ASSERT_EQ(used.size(), 3u);
@@ -138,7 +90,7 @@ TEST(KilledJointWriter, CheckInsAndChargedHoursStayEqual) {
             JointChange next_change;
             ASSERT_EQ(next_change.begin(check_ins, recharges), JointChange::Begin::Begun);
         }
-        const auto left = strays(folder);
+        const auto left = files_besides_joint_files(folder.path());
         if (!left.empty() && trials_with_strays++ == 0) first_stray = left.front();
         acknowledged = numbers;
         next = numbers.empty() ? next : numbers.back() + 1;

@@ -1,12 +1,8 @@
 // A writer killed with SIGKILL at random moments while it appends durably: whatever
 // add_record acknowledged is in the file, and nothing half-written is.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,25 +22,7 @@ constexpr int kOpened = -1;  // what the writer reports once its file is open
 // Starts append_until_killed on the file (see append_until_killed.cpp); its reports
 // come through `reports`.
 pid_t start_writer(const std::string& path, int first, int& reports) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    const std::string first_text = std::to_string(first);
-    char* argv[] = {const_cast<char*>(QINGHE_APPEND_UNTIL_KILLED), const_cast<char*>(path.c_str()),
-                    const_cast<char*>(first_text.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    reports = fds[0];
-    return pid;
-}
-
-void sleep_microseconds(long us) {
-    timespec ts{us / 1000000, (us % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
+    return start_reporting_program({QINGHE_APPEND_UNTIL_KILLED, path, std::to_string(first)}, reports);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -73,16 +51,8 @@ void time_a_writer(const std::string& path, long& open_us, long& append_us) {
 
 // The numbers of all records in file order, read with the plain SQLite API.
 std::vector<int> stored_numbers(const std::string& path) {
-    std::vector<int> numbers;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT \"学号\" FROM records ORDER BY id", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) numbers.push_back(sqlite3_column_int(st, 0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return numbers;
+    const std::vector<double> numbers = numbers_of(path, "SELECT \"学号\" FROM records ORDER BY id");
+    return std::vector<int>(numbers.begin(), numbers.end());
 }
 
 TEST(KilledWriter, AcknowledgedRecordsSurviveAndNothingHalfWrittenRemains) {
@@ -135,11 +105,7 @@ TEST(KilledWriter, AcknowledgedRecordsSurviveAndNothingHalfWrittenRemains) {
         RecordStore store;
         ASSERT_TRUE(store.open_file(path)) << "no longer opens as a record file";
         const std::vector<int> numbers = stored_numbers(path);
-        ASSERT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-        ASSERT_TRUE(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end()) << "a record twice";
-        ASSERT_TRUE(std::includes(numbers.begin(), numbers.end(), acknowledged.begin(), acknowledged.end()))
-            << "an acknowledged record is lost";
-        ASSERT_LE(numbers.size(), acknowledged.size() + 1);
+        ASSERT_TRUE(keeps_acknowledged(numbers, acknowledged));
         acknowledged = numbers;
         // What this writer added is whole, field by field.
         const auto added = std::count_if(numbers.begin(), numbers.end(), [&](int n) { return n >= next; });

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a piece of a test in a forked child, for outcomes that may end the process (a
-// fatal error ends it with status -1), and gives back how it ended and what it wrote
-// to standard error. The child ends with _exit(0) when the piece returns.
+// fatal error ends it with status 255) or for starting a program (the piece calls
+// exec), and gives back how it ended and what it wrote to standard error. The child
+// ends with _exit(0) when the piece returns.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace qinghe::faults {
+namespace qinghe::testing {
 
 struct ChildEnd {
     int status = -1;  // exit status, 255 after a fatal error; -1 when killed by a signal
@@ -41,4 +42,4 @@ inline ChildEnd run_in_child(const std::function<void()>& piece) {
     return end;
 }
 
-}  // namespace qinghe::faults
+}  // namespace qinghe::testing
