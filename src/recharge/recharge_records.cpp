@@ -18,8 +18,10 @@ template <class Keep>
 std::optional<std::vector<StudentRow>> student_rows(Keep&& keep) {
     RecordStore store;
     if (!open_layout(store, kStudentLayout)) return std::nullopt;
+    store.fetch_only({field::学号, field::姓名});
     std::vector<StudentRow> rows;
     const int64_t count = store.record_count();
+    rows.reserve(static_cast<size_t>(count));
     for (int64_t i = 1; i <= count; ++i) {
         std::string name = store.read_text(field::姓名);
         if (keep(name)) rows.push_back({i, store.read_display(field::学号), std::move(name)});
@@ -67,6 +69,7 @@ std::optional<std::vector<StudentRow>> find_students_by_name(const std::string& 
 StudentLookup find_student(int32_t number, ShownStudent& found) {
     RecordStore store;
     if (!open_layout(store, kStudentLayout)) return StudentLookup::NoFile;
+    store.fetch_only({field::学号, field::姓名, field::性别});
     StudentLookup result = StudentLookup::NotFound;
     if (store.find_next({Condition::number_equals(std::string(field::学号), number)})) {
         found.number = store.read_display(field::学号);
@@ -95,6 +98,7 @@ bool recharge_hours_valid(double hours) {
 std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::string& number_text) {
     RecordStore store;
     if (!open_layout(store, kRechargeLayout)) return std::nullopt;
+    store.fetch_only({field::学号, field::学科, field::课时, field::已用});
     std::vector<SubjectBalance> balances;
     // The display text decides; SQLite only narrows the records to those near the
     // number when that cannot leave out a record with this text.

@@ -23,6 +23,8 @@ constexpr FieldDef kCheckInFields[] = {
     {"学科", Kind::Text},   {"打卡", Kind::DateTime},
 };
 
+// The recharge window looks a clicked student up by number.
+constexpr std::string_view kStudentIndexed[] = {"学号"};
 // The windows search recharges and check-ins by student, subject and day.
 constexpr std::string_view kRechargeIndexed[] = {"学号", "时间", "学科"};
 constexpr std::string_view kCheckInIndexed[] = {"学号", "打卡", "学科"};
@@ -31,7 +33,7 @@ constexpr std::string_view kCheckInIndexed[] = {"学号", "打卡", "学科"};
 
 const RecordLayout kSettingsLayout{"设置.edb", "没有找到设置数据库！", kSettingsFields, {}};
 const RecordLayout kSubjectLayout{"学科.edb", "没有找到学科数据库！", kSubjectFields, {}};
-const RecordLayout kStudentLayout{"学生.edb", "没有找到学生数据库！", kStudentFields, {}};
+const RecordLayout kStudentLayout{"学生.edb", "没有找到学生数据库！", kStudentFields, kStudentIndexed};
 const RecordLayout kRechargeLayout{"充值.edb", "没有找到充值数据库！", kRechargeFields, kRechargeIndexed};
 const RecordLayout kCheckInLayout{"打卡.edb", "没有找到打卡数据库！", kCheckInFields, kCheckInIndexed};
 

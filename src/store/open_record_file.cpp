@@ -15,11 +15,10 @@
 namespace qinghe {
 namespace {
 
-// Columns of every row the scans return: id, deleted mark, then the fields.
-constexpr int kFirstFieldColumn = 2;
 // Parameter ?1 is the id a scan starts from; a filter's parameters follow it.
 constexpr int kFirstFilterParam = 2;
 
+// Every column of a record, as an insert names them.
 std::string column_list(const std::vector<StoredField>& fields) {
     std::string cols = "id, deleted";
     for (const StoredField& f : fields) cols += ", " + sql::quote_identifier(f.name);
@@ -131,11 +130,36 @@ bool OpenRecordFile::open(const std::string& full_path, bool recheck_header, Ope
         why.detail = "文件比文件头记载的短，像是被截断了";
         return false;
     }
-    if (!configure_record_connection(db_) || !register_filter_functions(db_)) return failed();
     remove_stale_journal();
-    select_ = "SELECT " + column_list(fields_) + " FROM records";
-    all_.set_query(select_, {});
+    fetch_only({});
     return true;
+}
+
+// The scans' rows are the id and the fetched fields in field order. Fewer columns make
+// both the statements and each step cheaper.
+void OpenRecordFile::fetch_only(const std::vector<int>& fields) {
+    std::vector<bool> wanted(fields_.size(), fields.empty());
+    for (const int i : fields)
+        if (i >= 0 && static_cast<size_t>(i) < fields_.size()) wanted[static_cast<size_t>(i)] = true;
+    column_of_.assign(fields_.size(), -1);
+    select_ = "SELECT id";
+    int column = 1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (!wanted[i]) continue;
+        column_of_[i] = column++;
+        select_ += ", " + sql::quote_identifier(fields_[i].name);
+    }
+    select_ += " FROM records";
+    // The cursor keeps its record; the new statements find it again when it is read.
+    if (!(resolved_ && at_end_)) {
+        resolved_ = false;
+        source_ = nullptr;
+    }
+    all_.set_query(select_, {});
+    if (filter_ready_) {
+        FilterSql condition = matching_.condition;
+        matching_.set_query(select_, std::move(condition));
+    }
 }
 
 OpenRecordFile::NameKey OpenRecordFile::key_of(std::string_view name) {
@@ -206,9 +230,10 @@ bool OpenRecordFile::on_record(std::string_view doing) {
 }
 
 sqlite3_value* OpenRecordFile::cell(int i) {
-    const std::string_view field = fields_[static_cast<size_t>(i)].name;
-    if (!resolve()) read_failed(field, {});
-    return at_end_ ? nullptr : source_->cell(kFirstFieldColumn + i);
+    const size_t field = static_cast<size_t>(i);
+    if (column_of_[field] < 0) fetch_only({});
+    if (!resolve()) read_failed(fields_[field].name, {});
+    return at_end_ ? nullptr : source_->cell(column_of_[field]);
 }
 
 void OpenRecordFile::read_failed(std::string_view field, std::string_view doing) {
@@ -288,6 +313,15 @@ void OpenRecordFile::prepare_filter(const Filter& filter) {
         if (!fits && c.op == Condition::Op::NumberEquals) fatal_not_a_number(path_, c.field);
         if (!fits) fatal_kind_mismatch(path_, c.field);
     }
+    const bool searches_text = std::any_of(filter.begin(), filter.end(), [](const Condition& c) {
+        return c.op == Condition::Op::TextContains;
+    });
+    if (searches_text && !functions_registered_) {
+        // A new function expires the prepared statements; none may be running then.
+        stop_reading();
+        if (!register_filter_functions(db_)) read_failed({}, "查找记录");
+        functions_registered_ = true;
+    }
     FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
     if (source_ == &matching_) {
         resolved_ = false;
@@ -331,6 +365,10 @@ template <class Body>
 bool OpenRecordFile::write(Body&& body) {
     stop_reading();
     before_record_write();
+    // Durability settings matter only to changes, so a file that is only read never
+    // runs them.
+    if (!configured_ && !configure_record_connection(db_)) return false;
+    configured_ = true;
     if (!db_.execute("BEGIN IMMEDIATE")) return false;
     if (body() && db_.execute("COMMIT")) return true;
     if (db_.in_transaction()) db_.execute("ROLLBACK");

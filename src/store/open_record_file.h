@@ -65,6 +65,11 @@ public:
     // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
     int field_index(std::string_view name);
 
+    // The fields the scans fetch from now on, by position (every field when empty, as
+    // after the open). A read of a field left out still gets its value: the scans then
+    // go back to fetching every field, and the cursor keeps its record.
+    void fetch_only(const std::vector<int>& fields);
+
     // The cursor.
     void go_first();
     bool skip();
@@ -118,7 +123,11 @@ private:
     static NameKey key_of(std::string_view name);
     std::vector<NameKey> keys_;
     size_t field_hint_ = 0;
-    std::string select_;     // "SELECT <every column> FROM records"
+    std::string select_;     // "SELECT id, <the fetched fields' columns> FROM records"
+    std::vector<int> column_of_;  // per field: its column in the scans' rows, -1 when not fetched
+    // Set up on first need: most opens only read, and most reads use no text search.
+    bool configured_ = false;
+    bool functions_registered_ = false;
     Scan all_;               // every record
     Scan matching_;          // the records filter_ selects
     Filter filter_;

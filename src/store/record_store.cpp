@@ -304,7 +304,19 @@ double RecordStore::read_number(std::string_view name) {
 }
 
 std::string RecordStore::read_display(std::string_view name) {
-    const Value v = read_field(name);
+    OpenRecordFile& f = checked(current_);
+    const int i = checked_field(f, name);
+    sqlite3_value* cell = f.cell(i);
+    // Numbers and texts of their own fields, as the generic path shows them.
+    if (cell != nullptr) {
+        const Kind kind = kind_of(f, i);
+        const int type = sqlite3_value_type(cell);
+        if (type == SQLITE_INTEGER && (kind == Kind::Int32 || kind == Kind::Int64))
+            return number_to_text(static_cast<int64_t>(sqlite3_value_int64(cell)));
+        if (type == SQLITE_FLOAT && kind == Kind::Number) return number_to_text(sqlite3_value_double(cell));
+        if (type == SQLITE_TEXT && kind == Kind::Text) return std::string(sql::value_text(cell));
+    }
+    const Value v = stored_value(cell, kind_of(f, i));
     switch (v.kind()) {
         case Kind::Boolean: return v.as_bool() ? "真" : "假";
         case Kind::Float32:
@@ -313,6 +325,14 @@ std::string RecordStore::read_display(std::string_view name) {
         case Kind::DateTime: return datetime_to_text(v.as_datetime());
         default: return number_to_text(v.as_whole());
     }
+}
+
+void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {
+    if (current_ == nullptr) return;
+    std::vector<int> fields;
+    for (const std::string_view name : names)
+        if (const int i = current_->field_index(name); i >= 0) fields.push_back(i);
+    if (!fields.empty()) current_->fetch_only(fields);
 }
 
 bool RecordStore::add_record(const std::vector<Value>& values) {

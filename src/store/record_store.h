@@ -9,6 +9,7 @@
 // never taken for the end of the records: it is fatal, and the box names the file.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,12 @@ public:
     double read_number(std::string_view name);  // any numeric kind, widened
     // Any kind turned into the text a window shows; checks nothing.
     std::string read_display(std::string_view name);
+
+    // Tells the current file which fields the reads that follow will ask for (names as
+    // read_field takes them; unknown names are passed over), so that its scans fetch
+    // only those. Changes no result: a read of any other field still gets its value,
+    // though from then on every field is fetched again. Lasts until the file is closed.
+    void fetch_only(std::initializer_list<std::string_view> names);
 
     // Positional values; add fills left-out fields with empty values and moves the
     // cursor onto the new record; modify keeps left-out fields. All-or-nothing kind test.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "data_folder.h"
 #include "recharge/recharge_records.h"
+#include "store/record_file.h"
 #include "store/text_forms.h"
 
 namespace qinghe::testing {
@@ -52,6 +54,40 @@ TEST(RechargeRecords, ABalanceCountsExactlyTheRecordsWhoseNumberShowsAsTheShownT
         } else {
             ASSERT_EQ(balances->size(), 1u);
             EXPECT_EQ(balances->front().hours, expected);
+        }
+    }
+}
+
+// 学生.edb files made before 学号 had its index still find the same students.
+TEST(RechargeRecords, AClickedNumberFindsTheFirstStudentWithItWithOrWithoutTheIndex) {
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "no index");
+        DataFolder data;
+        data.create_all();
+        if (!indexed) {
+            data.remove("学生.edb");
+            ASSERT_TRUE(create_record_file((data.path() / "学生.edb").string(), kStudentLayout.fields));
+        }
+        const std::pair<int32_t, const char*> students[] = {{3, "甲"}, {7, "乙"}, {3, "丙"}, {0, "丁"}};
+        for (const auto& [number, name] : students) {
+            StudentRecord s;
+            s.学号 = number;
+            s.姓名 = name;
+            s.性别 = number == 7;
+            data.add("学生.edb", s.values());
+        }
+        const std::tuple<int32_t, StudentLookup, const char*, const char*> cases[] = {
+            {3, StudentLookup::Found, "甲", "女"},
+            {7, StudentLookup::Found, "乙", "男"},
+            {0, StudentLookup::Found, "丁", "女"},
+            {5, StudentLookup::NotFound, "", ""},
+        };
+        for (const auto& [number, result, name, sex] : cases) {
+            ShownStudent found;
+            EXPECT_EQ(find_student(number, found), result) << number;
+            EXPECT_EQ(found.name, name);
+            EXPECT_EQ(found.sex, sex);
+            if (result == StudentLookup::Found) EXPECT_EQ(found.number, std::to_string(number));
         }
     }
 }

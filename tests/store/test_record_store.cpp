@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,6 +200,67 @@ TEST_F(RecordStoreTest, TheRepeatedSearchPatternVisitsEveryMatchOnce) {
         store.skip();
     }
     EXPECT_EQ(hits, (std::vector<int>{10001, 10003, 10005}));
+}
+
+// Fetching fewer fields is only a hint: every read, inside the hint or not, in a plain
+// scan, a filtered search or a record-by-record search, gives what it gives without it.
+TEST_F(RecordStoreTest, FetchingOnlySomeFieldsChangesNoRead) {
+    open_students({"甲", "乙", "丙", "乙", "丁"});
+    // Every read of these walks, as (学号, 姓名, 性别) texts; `hint` runs after go_first.
+    const auto walk = [&](const std::function<void()>& hint) {
+        std::vector<std::string> seen;
+        store.go_first();
+        hint();
+        // A plain scan that leaves the hint on its second record.
+        for (int i = 0; i < 5; ++i) {
+            seen.push_back(store.read_display("姓名"));
+            if (i == 1) seen.push_back(store.read_display("学号") + store.read_display("性别"));
+            store.skip();
+        }
+        seen.push_back("end:" + store.read_display("姓名") + store.read_display("学号"));
+        // A filtered search and a record-by-record search, each reading outside the hint.
+        store.go_first();
+        hint();
+        const Filter named_乙 = {Condition::text_equals("姓名", "乙")};
+        while (store.find_next(named_乙)) {
+            seen.push_back(store.read_display("学号"));
+            seen.push_back(store.read_display("性别"));
+            store.skip();
+        }
+        store.go_first();
+        hint();
+        while (store.find_record([&] { return store.read_number("学号") > 10002; })) {
+            seen.push_back(store.read_text("姓名"));
+            store.skip();
+        }
+        return seen;
+    };
+    const std::vector<std::string> plain = walk([] {});
+    EXPECT_EQ(plain, (std::vector<std::string>{"甲", "乙", "10002假", "丙", "乙", "丁", "end:0", "10002", "假",
+                                               "10004", "假", "丙", "乙", "丁"}));
+
+    const std::vector<std::function<void()>> hints = {
+        [&] { store.fetch_only({"姓名"}); },
+        [&] { store.fetch_only({"学号"}); },
+        [&] { store.fetch_only({"性别", "学号", "姓名"}); },
+        [&] { store.fetch_only({"备注", "no such field"}); },
+        [&] { store.fetch_only({}); },
+    };
+    for (size_t i = 0; i < hints.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(walk(hints[i]), plain);
+    }
+
+    // A change under a hint reads back, and the hint ends with the file.
+    store.go_first();
+    store.fetch_only({"学号"});
+    ASSERT_TRUE(store.modify_field("姓名", Value::text("戊")));
+    EXPECT_EQ(store.read_text("姓名"), "戊");
+    store.close_file();
+    store.fetch_only({"姓名"});  // no current file: nothing happens
+    ASSERT_TRUE(store.open_file("学生"));
+    EXPECT_EQ(store.read_text("姓名"), "戊");
+    EXPECT_EQ(store.read_number("学号"), 10001);
 }
 
 TEST_F(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
