@@ -162,6 +162,8 @@ sqlite3_value* OpenRecordFile::cell(int i) {
     return on_record() ? source_->cell(kFirstFieldColumn + i) : nullptr;
 }
 
+Value OpenRecordFile::value(int i) { return stored_value(cell(i), fields_[static_cast<size_t>(i)].kind); }
+
 bool OpenRecordFile::skip() {
     if (!on_record()) return false;
     if (lower_ == INT64_MAX) {

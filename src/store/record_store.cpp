@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "store/open_record_file.h"
+#include "store/pg/pg_record_table.h"
 #include "store/record_errors.h"
 #include "store/record_header.h"
 #include "store/sqlite.h"
@@ -32,22 +33,34 @@ bool fit_to_field(const Value& v, Kind field_kind, Value& out) {
     return false;
 }
 
-OpenRecordFile& checked(OpenRecordFile* f) {
-    if (f == nullptr) fatal_no_current_file();
-    return *f;
-}
-
-int checked_field(OpenRecordFile& f, std::string_view name) {
+int checked_field(RecordBackend& f, std::string_view name) {
     const int i = f.field_index(name);
     if (i < 0) fatal_no_such_field();
     return i;
 }
 
-Kind kind_of(const OpenRecordFile& f, int i) { return f.fields()[static_cast<size_t>(i)].kind; }
+Kind kind_of(const RecordBackend& f, int i) { return f.fields()[static_cast<size_t>(i)].kind; }
 
 }  // namespace
 
-struct RecordStore::OpenFile : OpenRecordFile {};
+// An open file of either backend; reads on an SQLite file take its columns directly.
+struct RecordStore::OpenFile {
+    std::unique_ptr<RecordBackend> backend;
+    OpenRecordFile* sqlite = nullptr;  // backend, when it is an SQLite file
+    std::string table_key;             // a server's table: its data folder and name
+
+    RecordBackend* operator->() { return backend.get(); }
+    RecordBackend& operator*() { return *backend; }
+};
+
+namespace {
+
+RecordBackend& checked(RecordStore::OpenFile* f) {
+    if (f == nullptr) fatal_no_current_file();
+    return **f;
+}
+
+}  // namespace
 
 Condition Condition::number_equals(std::string field, double number) {
     Condition c;
@@ -98,6 +111,22 @@ RecordStore::OpenFile* RecordStore::current() { return current_; }
 
 bool RecordStore::open_file(const std::string& name) {
     if (name.empty()) return false;
+    problem_.clear();
+    // A data folder with a connection file keeps its records on a server.
+    if (std::optional<PgTableName> table = server_table_for(complete_record_file_name(name))) {
+        const std::string key = table->folder + "/" + table->table;
+        for (const auto& f : open_files_)
+            if (f->table_key == key) return false;
+        std::unique_ptr<RecordBackend> backend = open_pg_record_table(*table, problem_);
+        if (!backend) return false;
+        if (current_ != nullptr) (*current_)->stop_reading();
+        auto file = std::make_unique<OpenFile>();
+        file->backend = std::move(backend);
+        file->table_key = key;
+        open_files_.push_back(std::move(file));
+        current_ = open_files_.back().get();
+        return true;
+    }
     // Every link resolved: SQLite keeps the journal beside the file itself, and the
     // journal checks look there. A missing file fails here already.
     char* resolved = ::realpath(complete_record_file_name(name).c_str(), nullptr);
@@ -107,20 +136,25 @@ bool RecordStore::open_file(const std::string& name) {
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     for (const auto& f : open_files_)
-        if (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino)) return false;
+        if (f->sqlite != nullptr && (f->sqlite->path() == full ||
+                                     (f->sqlite->device == st.st_dev && f->sqlite->inode == st.st_ino)))
+            return false;
 
     // Only a file whose header says it is a record file is handed to SQLite.
     const HeaderCheck header = check_record_file_header(full);
     if (header == HeaderCheck::NotRecordFile) return false;
     if (header == HeaderCheck::ShorterThanHeader && !hot_journal_beside(full)) return false;
 
-    auto file = std::make_unique<OpenFile>();
-    file->device = st.st_dev;
-    file->inode = st.st_ino;
-    if (!file->open(full, header == HeaderCheck::ShorterThanHeader)) return false;
+    auto sqlite = std::make_unique<OpenRecordFile>();
+    sqlite->device = st.st_dev;
+    sqlite->inode = st.st_ino;
+    if (!sqlite->open(full, header == HeaderCheck::ShorterThanHeader)) return false;
 
     // The file that stops being current keeps no read (and so no lock) running.
-    if (current_ != nullptr) current_->stop_reading();
+    if (current_ != nullptr) (*current_)->stop_reading();
+    auto file = std::make_unique<OpenFile>();
+    file->sqlite = sqlite.get();
+    file->backend = std::move(sqlite);
     open_files_.push_back(std::move(file));
     current_ = open_files_.back().get();
     return true;
@@ -134,32 +168,37 @@ void RecordStore::close_file() {
 
 bool RecordStore::has_current_file() const { return current_ != nullptr; }
 
-int64_t RecordStore::record_count() { return current_ ? current_->record_count() : 0; }
+int64_t RecordStore::record_count() { return current_ ? (*current_)->record_count() : 0; }
 
 void RecordStore::go_first() {
-    if (current_) current_->go_first();
+    if (current_) (*current_)->go_first();
 }
 
-bool RecordStore::skip() { return current_ && current_->skip(); }
+bool RecordStore::skip() { return current_ && (*current_)->skip(); }
 
 Value RecordStore::read_field(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
+    RecordBackend& f = checked(current_);
     const int i = checked_field(f, name);
-    return stored_value(f.cell(i), kind_of(f, i));
+    return f.value(i);
 }
 
 bool RecordStore::read_bool(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
+    RecordBackend& f = checked(current_);
     const int i = checked_field(f, name);
-    const Value v = stored_value(f.cell(i), kind_of(f, i));
+    const Value v = f.value(i);
     if (v.kind() != Kind::Boolean) fatal_kind_mismatch();
     return v.as_bool();
 }
 
 std::string RecordStore::read_text(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
+    RecordBackend& f = checked(current_);
     const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
+    if (current_->sqlite == nullptr) {
+        Value v = f.value(i);
+        if (v.kind() != Kind::Text) fatal_kind_mismatch();
+        return v.as_text();
+    }
+    sqlite3_value* cell = current_->sqlite->cell(i);
     // The common case straight from the column, without a Value in between.
     if (cell != nullptr && kind_of(f, i) == Kind::Text && sqlite3_value_type(cell) == SQLITE_TEXT)
         return std::string(sql::value_text(cell));
@@ -169,22 +208,22 @@ std::string RecordStore::read_text(std::string_view name) {
 }
 
 DateTime RecordStore::read_datetime(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
+    RecordBackend& f = checked(current_);
     const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
+    sqlite3_value* cell = current_->sqlite ? current_->sqlite->cell(i) : nullptr;
     DateTime t;
     if (cell != nullptr && kind_of(f, i) == Kind::DateTime && sqlite3_value_type(cell) == SQLITE_TEXT &&
         parse_stored_datetime(sql::value_text(cell), t))
         return clamp_datetime(t);
-    const Value v = stored_value(cell, kind_of(f, i));
+    const Value v = current_->sqlite ? stored_value(cell, kind_of(f, i)) : f.value(i);
     if (v.kind() != Kind::DateTime) fatal_kind_mismatch();
     return v.as_datetime();
 }
 
 double RecordStore::read_number(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
+    RecordBackend& f = checked(current_);
     const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
+    sqlite3_value* cell = current_->sqlite ? current_->sqlite->cell(i) : nullptr;
     if (cell != nullptr && is_numeric(kind_of(f, i))) {
         // Whatever numeric width is stored, widened, as the generic path would.
         switch (sqlite3_value_type(cell)) {
@@ -194,7 +233,7 @@ double RecordStore::read_number(std::string_view name) {
             default: break;
         }
     }
-    const Value v = stored_value(cell, kind_of(f, i));
+    const Value v = current_->sqlite ? stored_value(cell, kind_of(f, i)) : f.value(i);
     if (!v.is_numeric()) fatal_not_a_number();
     return v.to_number();
 }
@@ -213,18 +252,18 @@ std::string RecordStore::read_display(std::string_view name) {
 
 bool RecordStore::add_record(const std::vector<Value>& values) {
     if (current_ == nullptr) return false;
-    const auto& fields = current_->fields();
+    const auto& fields = (*current_)->fields();
     std::vector<Value> row(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i >= values.size()) row[i] = Value::empty_of(fields[i].kind);
         else if (!fit_to_field(values[i], fields[i].kind, row[i])) return false;
     }
-    return current_->append(row);
+    return (*current_)->append(row);
 }
 
 bool RecordStore::modify_record(const std::vector<std::optional<Value>>& values) {
-    if (current_ == nullptr || !current_->on_record()) return false;
-    const auto& fields = current_->fields();
+    if (current_ == nullptr || !(*current_)->on_record()) return false;
+    const auto& fields = (*current_)->fields();
     std::vector<std::pair<int, Value>> given;
     for (size_t i = 0; i < values.size() && i < fields.size(); ++i) {
         if (!values[i]) continue;
@@ -232,32 +271,34 @@ bool RecordStore::modify_record(const std::vector<std::optional<Value>>& values)
         if (!fit_to_field(*values[i], fields[i].kind, v)) return false;
         given.emplace_back(static_cast<int>(i), std::move(v));
     }
-    return current_->update(given);
+    return (*current_)->update(given);
 }
 
 bool RecordStore::modify_field(std::string_view name, const Value& value) {
-    if (current_ == nullptr || !current_->on_record()) return false;
-    const int i = current_->field_index(name);
+    if (current_ == nullptr || !(*current_)->on_record()) return false;
+    const int i = (*current_)->field_index(name);
     if (i < 0) return false;
     Value v;
-    if (!fit_to_field(value, kind_of(*current_, i), v)) return false;
-    return current_->update({{i, std::move(v)}});
+    if (!fit_to_field(value, kind_of(**current_, i), v)) return false;
+    return (*current_)->update({{i, std::move(v)}});
 }
 
-bool RecordStore::delete_record() { return current_ && current_->mark_deleted(); }
+bool RecordStore::delete_record() { return current_ && (*current_)->mark_deleted(); }
 
-bool RecordStore::purge_deleted() { return current_ && current_->purge(); }
+bool RecordStore::purge_deleted() { return current_ && (*current_)->purge(); }
 
-bool RecordStore::clear_records() { return current_ && current_->clear(); }
+bool RecordStore::clear_records() { return current_ && (*current_)->clear(); }
 
 bool RecordStore::find_record(const std::function<bool()>& predicate) {
-    OpenFile* f = current_;
-    if (f == nullptr || !f->on_record()) return false;
+    OpenFile* open = current_;
+    if (open == nullptr) return false;
+    RecordBackend* f = open->backend.get();
+    if (!f->on_record()) return false;
     const int64_t start = f->position_id();
     for (;;) {
         const bool match = predicate();
         // The predicate may read fields; anything else it did to the store ends the search.
-        if (current_ != f) return false;
+        if (current_ != open) return false;
         if (match) return true;
         if (!f->skip() || !f->on_record()) break;
     }
@@ -265,6 +306,8 @@ bool RecordStore::find_record(const std::function<bool()>& predicate) {
     return false;
 }
 
-bool RecordStore::find_next(const Filter& filter) { return current_ && current_->find_next(filter); }
+bool RecordStore::find_next(const Filter& filter) { return current_ && (*current_)->find_next(filter); }
+
+const std::string& RecordStore::problem() const { return problem_; }
 
 }  // namespace qinghe

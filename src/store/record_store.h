@@ -87,11 +87,17 @@ public:
     // find_record with the test done by SQLite: same records, same cursor rules.
     bool find_next(const Filter& filter);
 
-private:
+    // Why the last open_file failed, when it can say more than "no such file" (a
+    // connection file refused, a server not reached); empty otherwise.
+    const std::string& problem() const;
+
     struct OpenFile;
+
+private:
     OpenFile* current();
     std::vector<std::unique_ptr<OpenFile>> open_files_;  // in the order of opening
     OpenFile* current_ = nullptr;
+    std::string problem_;
 };
 
 // Completes a record file name as open_file does ("打卡" -> "打卡.edb").
