@@ -157,7 +157,8 @@ protected:
     bool raw_run(const std::string& file, const std::string& sql, std::string pg_sql = {}) {
         if (!on_server()) return raw_sql(file, sql);
         if (pg_sql.empty()) pg_sql = sql;
-        for (size_t at = pg_sql.find(" records"); at != std::string::npos; at = pg_sql.find(" records", at + 1))
+        for (size_t at = pg_sql.find(" records"); !file.empty() && at != std::string::npos;
+             at = pg_sql.find(" records", at + 1))
             pg_sql.replace(at + 1, 7, pg::table_identifier(table_of(file)));
         return admin_->run(pg_sql);
     }

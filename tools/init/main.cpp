@@ -1,5 +1,6 @@
 // qinghe-init DIR [--demo | --large]: brings a data folder's five record files into
 // being, empty or filled with a sample school. Never overwrites a record file.
+// The forms for a school on a PostgreSQL server are in server_init.h.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "sample_data/data_folder_setup.h"
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
+#include "server_init.h"
 #include "store/text_forms.h"
 
 namespace {
@@ -52,6 +54,7 @@ bool fill_folder(const std::filesystem::path& folder, Fill fill, std::string& er
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = run_server_init(argc, argv); status >= 0) return status;
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr, "用法：qinghe-init 目录 [--demo | --large]\n");

@@ -82,7 +82,7 @@ bool Connection::connect() {
     PGresult* r = PQexec(conn_,
                          "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                          "SET extra_float_digits = 1; SET synchronous_commit = on; "
-                         "SET lock_timeout = '5s'");
+                         "SET lock_timeout = '5s'; SET client_min_messages = warning");
     const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!set) {

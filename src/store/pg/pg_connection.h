@@ -48,6 +48,8 @@ public:
     // "host:port" (or the socket folder) of the server.
     std::string server_name() const;
     const std::string& conninfo() const { return conninfo_; }
+    // The libpq connection, for what the statements above do not cover (COPY).
+    PGconn* raw() const { return conn_; }
 
     // Whether the schema's version is checked on connecting; only qinghe-init, which
     // creates the schema, connects without.
