@@ -4,6 +4,8 @@
 #
 #   pg_test_server.sh start STATE   starts one and writes its connection string to STATE
 #   pg_test_server.sh stop STATE    stops the server named in STATE, removes its folder and STATE
+#   pg_test_server.sh halt STATE    stops it at once, as a crash would, keeping its data
+#   pg_test_server.sh resume STATE  starts a halted server again on the same data
 #
 # initdb refuses to run as root; then the server runs as the unprivileged `postgres`
 # user that Debian's package creates.
@@ -15,6 +17,12 @@ as_server() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
+server_options() {
+  # No network address; durable commits kept (synchronous_commit), but no fsync:
+  # the tests stop the server, they never cut the machine's power.
+  echo "-c listen_addresses='' -k $1 -c fsync=off -c full_page_writes=off -c max_connections=200"
+}
+
 case "${1:-}" in
   start)
     state=$2
@@ -24,10 +32,7 @@ case "${1:-}" in
     if ! as_server "$bin/initdb" -D "$dir/data" -A trust -E UTF8 --locale=C.UTF-8 -U qinghe_test >"$dir/initdb.log" 2>&1; then
       cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1
     fi
-    # No network address; durable commits kept (synchronous_commit), but no fsync:
-    # the tests stop the server, they never cut the machine's power.
-    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-        -o "-c listen_addresses='' -k $dir -c fsync=off -c full_page_writes=off -c max_connections=200" >/dev/null; then
+    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir")" >/dev/null; then
       cat "$dir/server.log" >&2; rm -rf "$dir"; exit 1
     fi
     printf 'host=%s port=5432 user=qinghe_test dbname=postgres\n%s\n' "$dir" "$dir" >"$state"
@@ -42,6 +47,14 @@ case "${1:-}" in
     case "$dir" in */qinghe-pg-*) rm -rf "$dir" ;; esac
     rm -f "$state"
     ;;
+  halt)
+    dir=$(sed -n 2p "$2")
+    as_server "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+    ;;
+  resume)
+    dir=$(sed -n 2p "$2")
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir")" >/dev/null
+    ;;
   *)
-    echo "usage: $0 start|stop STATE" >&2; exit 2 ;;
+    echo "usage: $0 start|stop|halt|resume STATE" >&2; exit 2 ;;
 esac

@@ -53,7 +53,7 @@ Connection::~Connection() {
     if (conn_ != nullptr) PQfinish(conn_);
 }
 
-bool Connection::broken() const { return conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+bool Connection::broken() const { return lost_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
 
 std::string Connection::server_name() const {
     std::string host, port;
@@ -72,11 +72,15 @@ void Connection::fail(const std::string& what) {
 bool Connection::connect() {
     if (conn_ != nullptr) PQfinish(conn_);
     prepared_.clear();
+    lost_ = false;
     conn_ = PQconnectdb(conninfo_.c_str());
     if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
         fail("无法连接：" + trimmed(conn_ ? PQerrorMessage(conn_) : "内存不足"));
         return false;
     }
+    // The server's notices (a shutdown announced, say) are not the user's business;
+    // the failure that follows is reported.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     // Date-times in ISO form, numbers in their shortest exact form, every commit
     // durable before it is acknowledged.
     PGresult* r = PQexec(conn_,
@@ -120,6 +124,9 @@ Result Connection::checked(PGresult* r) {
     sqlstate_ = state ? state : "";
     const std::string reason = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
     PQclear(r);
+    // A failure without an SQLSTATE comes from libpq itself: the connection is gone,
+    // as it is when the server says it is shutting down or has lost the session.
+    if (sqlstate_.empty() || sqlstate_.starts_with("08") || sqlstate_.starts_with("57P")) lost_ = true;
     if (broken()) {
         fail("的连接中断：" + (reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason));
         present_server_problem(problem_);

@@ -62,6 +62,7 @@ private:
 
     std::string conninfo_;
     PGconn* conn_ = nullptr;
+    bool lost_ = false;  // the server went away: connect again before the next statement
     std::vector<std::string> prepared_;  // SQL of statement "q<index>"
     std::string problem_;
     std::string sqlstate_;
