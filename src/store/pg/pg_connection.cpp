@@ -72,6 +72,8 @@ void Connection::fail(const std::string& what) {
 bool Connection::connect() {
     if (conn_ != nullptr) PQfinish(conn_);
     prepared_.clear();
+    field_lists.clear();
+    ++generation_;
     lost_ = false;
     conn_ = PQconnectdb(conninfo_.c_str());
     if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
@@ -86,7 +88,9 @@ bool Connection::connect() {
     PGresult* r = PQexec(conn_,
                          "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                          "SET extra_float_digits = 1; SET synchronous_commit = on; "
-                         "SET lock_timeout = '5s'; SET client_min_messages = warning");
+                         "SET lock_timeout = '5s'; SET client_min_messages = warning; "
+                         // A cursor is planned as the whole query: it is read to its end.
+                         "SET cursor_tuple_fraction = 1.0");
     const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!set) {

@@ -4,12 +4,16 @@
 // boolean results with the server's reason kept, nothing throws.
 #include <libpq-fe.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/record_schema.h"
 
 namespace qinghe::pg {
 
@@ -51,6 +55,12 @@ public:
     // The libpq connection, for what the statements above do not cover (COPY).
     PGconn* raw() const { return conn_; }
 
+    // Counts the connects: what lives in a session (cursors) is gone when it changes.
+    uint64_t generation() const { return generation_; }
+    // The field lists of the tables opened on this session; a school's tables never
+    // change while it runs, so each is read once per connect.
+    std::map<std::string, std::vector<StoredField>, std::less<>> field_lists;
+
     // Whether the schema's version is checked on connecting; only qinghe-init, which
     // creates the schema, connects without.
     bool check_version = true;
@@ -62,7 +72,8 @@ private:
 
     std::string conninfo_;
     PGconn* conn_ = nullptr;
-    bool lost_ = false;  // the server went away: connect again before the next statement
+    bool lost_ = false;
+    uint64_t generation_ = 0;  // the server went away: connect again before the next statement
     std::vector<std::string> prepared_;  // SQL of statement "q<index>"
     std::string problem_;
     std::string sqlstate_;

@@ -22,10 +22,15 @@ std::unique_ptr<RecordBackend> open_pg_record_table(const PgTableName& name, std
         return nullptr;
     }
     std::vector<StoredField> fields;
-    if (!pg::read_table_fields(*conn, name.table, fields)) {
-        // A missing table is a missing file; a failed read has a reason to give.
-        problem = conn->problem();
-        return nullptr;
+    if (const auto known = conn->field_lists.find(name.table); known != conn->field_lists.end()) {
+        fields = known->second;
+    } else {
+        if (!pg::read_table_fields(*conn, name.table, fields)) {
+            // A missing table is a missing file; a failed read has a reason to give.
+            problem = conn->problem();
+            return nullptr;
+        }
+        conn->field_lists.emplace(name.table, fields);
     }
     return std::make_unique<pg::RecordTable>(std::move(conn), name.table, std::move(fields));
 }
@@ -37,8 +42,11 @@ namespace {
 // matches are fetched in smaller pages, as most searches stop at the first.
 constexpr size_t kFirstPage = 64;
 constexpr size_t kLargestPage = 4096;
-constexpr size_t kFirstMatchPage = 16;
-constexpr size_t kLargestMatchPage = 2048;
+// A filter's matches are selected at once by a cursor on the server (as the bare
+// query would select them) and fetched from it a page at a time; a walk through the
+// whole file goes on from its first page with a cursor too.
+constexpr size_t kFirstMatchPage = 1024;
+constexpr size_t kStreamPage = 8192;
 // An append that meets another desk's append at the same id tries again.
 constexpr int kAppendAttempts = 20;
 
@@ -255,6 +263,73 @@ std::optional<size_t> Page::find(int64_t id) const {
     return std::nullopt;
 }
 
+RecordTable::~RecordTable() { close_cursor(); }
+
+void RecordTable::close_cursor() {
+    const bool open = (all_cursor_.open || match_cursor_.open) && conn_->generation() == cursor_generation_;
+    all_cursor_.open = false;
+    match_cursor_.open = false;
+    // Ending the read transaction closes the cursors with it.
+    if (open && !conn_->broken() && conn_->in_transaction()) conn_->run("COMMIT");
+}
+
+bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
+                                 const std::vector<Param>& params, size_t first_limit) {
+    const bool continues = cursor.open && conn_->generation() == cursor_generation_ && page.valid &&
+                           !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
+    if (!conn_->ready()) return false;
+    size_t limit = kStreamPage;
+    if (!continues) {
+        if (cursor.open) {
+            cursor.open = false;
+            if (!conn_->run(std::string("CLOSE ") + cursor.name)) return false;
+        }
+        // The cursor streams the rows as they are fetched, in a read transaction that
+        // lasts until the last page, the next change, or the file stops being current.
+        if (!conn_->in_transaction()) {
+            close_cursor();
+            if (!conn_->run("BEGIN READ ONLY")) return false;
+        }
+        std::vector<Param> all = {std::to_string(from)};
+        all.insert(all.end(), params.begin(), params.end());
+        if (!conn_->run(std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
+                            " WHERE id >= $1::int8" + where + " ORDER BY id",
+                        all)) {
+            if (conn_->in_transaction()) conn_->run("ROLLBACK");
+            all_cursor_.open = match_cursor_.open = false;
+            return false;
+        }
+        cursor.open = true;
+        cursor_generation_ = conn_->generation();
+        limit = first_limit;
+    }
+    Result r = conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
+    if (!r) {
+        if (conn_->in_transaction()) conn_->run("ROLLBACK");
+        all_cursor_.open = match_cursor_.open = false;
+        return false;
+    }
+    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() &&
+        row_ < page.rows.data() + page.rows.size()) {
+        row_ = nullptr;
+        resolved_ = false;
+    }
+    rows_of(r.get(), fields_, page.rows);
+    page.valid = true;
+    page.from = from;
+    page.to_end = page.rows.size() < limit;
+    if (page.to_end) {
+        Cursor& other = &cursor == &all_cursor_ ? match_cursor_ : all_cursor_;
+        if (other.open) {
+            cursor.open = false;
+            conn_->run(std::string("CLOSE ") + cursor.name);
+        } else {
+            close_cursor();
+        }
+    }
+    return true;
+}
+
 RecordTable::RecordTable(Borrowed conn, std::string table, std::vector<StoredField> fields)
     : conn_(std::move(conn)), table_(std::move(table)), fields_(std::move(fields)) {
     ident_ = table_identifier(table_);
@@ -266,6 +341,7 @@ RecordTable::RecordTable(Borrowed conn, std::string table, std::vector<StoredFie
 int RecordTable::field_index(std::string_view name) { return qinghe::field_index(fields_, name); }
 
 void RecordTable::forget_pages() {
+    close_cursor();
     all_.valid = false;
     matching_.valid = false;
     row_ = nullptr;
@@ -316,7 +392,11 @@ bool RecordTable::resolve() {
     }
     std::optional<size_t> i = all_.find(lower_);
     if (!i) {
-        if (!fetch(all_, lower_, "", {}, kFirstPage, kLargestPage)) return false;
+        // The first page by itself; reading on past it streams the rest.
+        const bool walking = all_.valid && !all_.to_end && !all_.rows.empty() && lower_ == all_.rows.back().id + 1;
+        if (walking ? !fetch_streamed(all_, all_cursor_, lower_, "", {}, kStreamPage)
+                    : !fetch(all_, lower_, "", {}, kFirstPage, kLargestPage))
+            return false;
         i = all_.find(lower_);
         if (!i) return false;
     }
@@ -369,13 +449,14 @@ int64_t RecordTable::record_count() {
 
 void RecordTable::prepare_filter(const Filter& filter) {
     filter_params_.clear();
-    // Parameters $1 and $2 are the first id and the page size.
-    filter_where_ = filter_condition(filter, fields_, 3, filter_params_);
+    // Parameter $1 is the first id.
+    filter_where_ = filter_condition(filter, fields_, 2, filter_params_);
     if (row_ != nullptr && !matching_.rows.empty() && row_ >= matching_.rows.data() &&
         row_ < matching_.rows.data() + matching_.rows.size()) {
         row_ = nullptr;
         resolved_ = false;
     }
+    close_cursor();
     matching_.valid = false;
     matching_.rows.clear();
     filter_ = filter;
@@ -388,7 +469,8 @@ bool RecordTable::find_next(const Filter& filter) {
     const int64_t from = lower_;
     std::optional<size_t> i = matching_.find(from);
     if (!i) {
-        if (!fetch(matching_, from, filter_where_, filter_params_, kFirstMatchPage, kLargestMatchPage)) return false;
+        if (!fetch_streamed(matching_, match_cursor_, from, filter_where_, filter_params_, kFirstMatchPage))
+            return false;
         i = matching_.find(from);
         if (!i) return false;
     }
@@ -398,6 +480,7 @@ bool RecordTable::find_next(const Filter& filter) {
 }
 
 bool RecordTable::append(const std::vector<Value>& row) {
+    close_cursor();  // a change is never made inside the read transaction
     std::string sql = "INSERT INTO " + ident_ + "(id, deleted";
     for (const StoredField& f : fields_) sql += ", " + quote_identifier(f.name);
     sql += ") SELECT coalesce(max(id), 0) + 1, false";
@@ -424,6 +507,7 @@ bool RecordTable::append(const std::vector<Value>& row) {
 }
 
 bool RecordTable::update(const std::vector<std::pair<int, Value>>& values) {
+    close_cursor();  // a change is never made inside the read transaction
     if (!on_record()) return false;
     if (values.empty()) return true;
     const int64_t id = row_->id;
@@ -444,6 +528,7 @@ bool RecordTable::update(const std::vector<std::pair<int, Value>>& values) {
 }
 
 bool RecordTable::mark_deleted() {
+    close_cursor();  // a change is never made inside the read transaction
     if (!on_record()) return false;
     const int64_t id = row_->id;
     if (!conn_->ready() ||
@@ -456,6 +541,7 @@ bool RecordTable::mark_deleted() {
 }
 
 bool RecordTable::purge() {
+    close_cursor();  // a change is never made inside the read transaction
     if (!conn_->ready()) return false;
     Result r = conn_->exec("DELETE FROM " + ident_ + " WHERE deleted");
     if (!r) return false;
@@ -467,6 +553,7 @@ bool RecordTable::purge() {
 }
 
 bool RecordTable::clear() {
+    close_cursor();  // a change is never made inside the read transaction
     if (!conn_->ready() || !conn_->run("DELETE FROM " + ident_)) return false;
     go_first();
     count_ = 0;

@@ -44,6 +44,7 @@ struct Page {
 class RecordTable : public RecordBackend {
 public:
     RecordTable(Borrowed conn, std::string table, std::vector<StoredField> fields);
+    ~RecordTable() override;
 
     const std::vector<StoredField>& fields() const override { return fields_; }
     int field_index(std::string_view name) override;
@@ -60,7 +61,7 @@ public:
     bool mark_deleted() override;
     bool purge() override;
     bool clear() override;
-    void stop_reading() override {}
+    void stop_reading() override { close_cursor(); }
 
     Connection& connection() { return *conn_; }
     const std::string& table() const { return table_; }
@@ -73,6 +74,14 @@ private:
     // After a change: every page read before it is stale.
     void forget_pages();
     void prepare_filter(const Filter& filter);
+    struct Cursor {
+        const char* name;
+        bool open = false;
+    };
+    bool fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
+                        const std::vector<Param>& params, size_t first_limit);
+    // Ends the read transaction of the cursors, and so the cursors.
+    void close_cursor();
 
     Borrowed conn_;
     std::string table_;
@@ -87,6 +96,9 @@ private:
     bool filter_ready_ = false;
     std::string filter_where_;
     std::vector<Param> filter_params_;
+    Cursor all_cursor_{"qinghe_walk"};
+    Cursor match_cursor_{"qinghe_matches"};
+    uint64_t cursor_generation_ = 0;
 
     int64_t lower_ = INT64_MIN;
     bool resolved_ = false;
