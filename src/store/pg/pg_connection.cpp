@@ -171,6 +171,52 @@ Result Connection::exec_cached(const std::string& sql, const std::vector<Param>&
                                   nullptr, 0));
 }
 
+std::vector<Result> Connection::exec_together(
+    const std::vector<std::pair<std::string, std::vector<Param>>>& statements) {
+    std::vector<Result> results;
+    if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
+    bool sent = true;
+    for (const auto& [sql, params] : statements) {
+        std::vector<const char*> values;
+        for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+        sent = sent && PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                         values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    bool ok = sent;
+    PGresult* failed = nullptr;
+    // Every statement's result, each followed by a null; then the sync.
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            ok = sent = false;
+            break;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            results.emplace_back(r);
+        } else {
+            if (failed == nullptr && st != PGRES_PIPELINE_ABORTED) failed = r;
+            else PQclear(r);
+            ok = false;
+        }
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    if (sent) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (!ok) {
+        results.clear();
+        checked(failed);  // the reason, and whether the connection is lost
+    }
+    return results;
+}
+
 bool Connection::in_transaction() const {
     return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }

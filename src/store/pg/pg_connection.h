@@ -44,6 +44,10 @@ public:
     // exec for a statement run often: prepared once per connection.
     Result exec_cached(const std::string& sql, const std::vector<Param>& params);
 
+    // Sends the statements together and waits once for all their results (libpq's
+    // pipeline mode); empty when any of them failed.
+    std::vector<Result> exec_together(const std::vector<std::pair<std::string, std::vector<Param>>>& statements);
+
     bool in_transaction() const;
     // The SQLSTATE of the last failure ("40001", "23505", ...), empty when none.
     const std::string& sqlstate() const { return sqlstate_; }

@@ -279,6 +279,7 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
                            !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
     if (!conn_->ready()) return false;
     size_t limit = kStreamPage;
+    Result r;
     if (!continues) {
         if (cursor.open) {
             cursor.open = false;
@@ -286,28 +287,35 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
         }
         // The cursor streams the rows as they are fetched, in a read transaction that
         // lasts until the last page, the next change, or the file stops being current.
+        // Opening it and the first page take one round trip.
+        std::vector<std::pair<std::string, std::vector<Param>>> statements;
         if (!conn_->in_transaction()) {
             close_cursor();
-            if (!conn_->run("BEGIN READ ONLY")) return false;
+            statements.push_back({"BEGIN READ ONLY", {}});
         }
         std::vector<Param> all = {std::to_string(from)};
         all.insert(all.end(), params.begin(), params.end());
-        if (!conn_->run(std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
-                            " WHERE id >= $1::int8" + where + " ORDER BY id",
-                        all)) {
-            if (conn_->in_transaction()) conn_->run("ROLLBACK");
+        statements.push_back({std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
+                                  " WHERE id >= $1::int8" + where + " ORDER BY id",
+                              std::move(all)});
+        limit = first_limit;
+        statements.push_back({"FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name, {}});
+        std::vector<Result> results = conn_->exec_together(statements);
+        if (results.empty()) {
+            if (!conn_->broken() && conn_->in_transaction()) conn_->run("ROLLBACK");
             all_cursor_.open = match_cursor_.open = false;
             return false;
         }
         cursor.open = true;
         cursor_generation_ = conn_->generation();
-        limit = first_limit;
-    }
-    Result r = conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
-    if (!r) {
-        if (conn_->in_transaction()) conn_->run("ROLLBACK");
-        all_cursor_.open = match_cursor_.open = false;
-        return false;
+        r = std::move(results.back());
+    } else {
+        r = conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
+        if (!r) {
+            if (!conn_->broken() && conn_->in_transaction()) conn_->run("ROLLBACK");
+            all_cursor_.open = match_cursor_.open = false;
+            return false;
+        }
     }
     if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() &&
         row_ < page.rows.data() + page.rows.size()) {
