@@ -39,63 +39,53 @@ bool finish(pg::Connection& c, bool ok) {
     return false;
 }
 
-// |学号 - x| <= 1e-7, as the window's record-by-record test.
+// |学号 - x| <= 1e-7, as the window's record-by-record test; the BETWEEN lets the
+// index on 学号 find the rows.
 std::string number_match(const std::string& col, int param) {
+    const std::string c = pg::quote_identifier(col);
     const std::string p = "$" + std::to_string(param) + "::float8";
-    return "abs(" + pg::quote_identifier(col) + " - " + p + ") <= 1e-7";
+    return "(" + c + " BETWEEN " + p + " - 2e-7 AND " + p + " + 2e-7 AND abs(" + c + " - " + p + ") <= 1e-7)";
 }
 
 enum class Step { Done, Duplicate, Failed };
 
+// Two round trips: the locks and the duplicate test, then the two changes and the commit.
 Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
     const std::string checkins = pg::table_identifier("打卡");
     const std::string recharges = pg::table_identifier("充值");
     const std::string number = pg::param_of(Value::number(v.student_number)).value();
-    if (!c.run("BEGIN")) return Step::Failed;
-    // One student and subject at a time, also when there is no recharge row to lock.
-    bool ok = c.run("SELECT pg_advisory_xact_lock(hashtextextended('qinghe check-in ' || $1 || ' ' || $2, 0))",
-                    {std::to_string(static_cast<int64_t>(std::llround(v.student_number))), v.subject});
-    // Appends to 打卡 wait for each other, so the next id is free.
-    ok = ok && c.run("LOCK TABLE " + checkins + " IN SHARE ROW EXCLUSIVE MODE");
-    if (!ok) return finish(c, false), Step::Failed;
-
     const DateTime day = date_part(v.time);
     const CivilTime d = to_civil(day);
-    pg::Result dup = c.exec("SELECT 1 FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND " +
-                                pg::quote_identifier("学科") + " = $2 AND " + pg::quote_identifier("打卡") +
-                                " BETWEEN $3::timestamp AND $4::timestamp LIMIT 1",
-                            {number, v.subject, stored_datetime_text(day),
-                             stored_datetime_text(make_datetime(d.year, d.month, d.day, 23, 59, 59))});
-    if (!dup) return finish(c, false), Step::Failed;
-    if (PQntuples(dup.get()) > 0) {
+    // Check-ins wait for each other from here to the commit, so the duplicate test
+    // sees every check-in another desk committed, and the next id is free.
+    std::vector<pg::Result> first = c.exec_together({
+        {"BEGIN", {}},
+        {"LOCK TABLE " + checkins + " IN SHARE ROW EXCLUSIVE MODE", {}},
+        {"SELECT 1 FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 AND \"打卡\" " +
+             "BETWEEN $3::timestamp AND $4::timestamp LIMIT 1",
+         {number, v.subject, stored_datetime_text(day),
+          stored_datetime_text(make_datetime(d.year, d.month, d.day, 23, 59, 59))}},
+    });
+    if (first.empty()) return finish(c, false), Step::Failed;
+    if (PQntuples(first.back().get()) > 0) {
         finish(c, false);
         return Step::Duplicate;
     }
-    ok = c.run("INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
-                   "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
-                   checkins,
-               {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)});
-    if (!ok) return finish(c, false), Step::Failed;
-
-    pg::Result rows = c.exec("SELECT id, \"已用\", \"课时\" FROM " + recharges + " WHERE " + number_match("学号", 1) +
-                                 " AND \"学科\" = $2 ORDER BY id FOR UPDATE",
-                             {number, v.subject});
-    if (!rows) return finish(c, false), Step::Failed;
-    const int n = PQntuples(rows.get());
-    int chosen = -1;
-    for (int r = 0; r < n && chosen < 0; ++r) {
-        const double used = std::strtod(PQgetvalue(rows.get(), r, 1), nullptr);
-        const double hours = std::strtod(PQgetvalue(rows.get(), r, 2), nullptr);
-        if (number_below(used, hours)) chosen = r;
-    }
-    if (chosen < 0 && n > 0) chosen = 0;
-    if (chosen >= 0) {
-        pg::Result up = c.exec("UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = $1::int8",
-                               {std::string(PQgetvalue(rows.get(), chosen, 0))});
-        if (!up || std::strcmp(PQcmdTuples(up.get()), "1") != 0) return finish(c, false), Step::Failed;
-    }
-    if (!finish(c, true)) return Step::Failed;
-    charged = chosen >= 0;
+    // The hour goes to the first record in file order with hours left, else the first;
+    // the row is locked from its choice to the commit.
+    std::vector<pg::Result> second = c.exec_together({
+        {"INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
+             "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
+             checkins,
+         {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)}},
+        {"UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " + recharges +
+             " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 ORDER BY (coalesce(\"已用\", 0) - " +
+             "coalesce(\"课时\", 0) < -1e-7) DESC, id LIMIT 1 FOR UPDATE) RETURNING id",
+         {number, v.subject}},
+        {"COMMIT", {}},
+    });
+    if (second.empty()) return finish(c, false), Step::Failed;
+    charged = PQntuples(second[1].get()) == 1;
     return Step::Done;
 }
 
