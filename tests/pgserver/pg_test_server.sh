@@ -2,7 +2,10 @@
 # A throwaway PostgreSQL server for the tests, listening only on a Unix socket in a
 # temporary folder of its own.
 #
-#   pg_test_server.sh start STATE   starts one and writes its connection string to STATE
+#   pg_test_server.sh start STATE [PID]  starts one and writes its connection string to
+#                                   STATE; with PID, the server is also stopped and removed
+#                                   once that process is gone (a test program killed
+#                                   before it could stop its server)
 #   pg_test_server.sh stop STATE    stops the server named in STATE, removes its folder and STATE
 #   pg_test_server.sh halt STATE    stops it at once, as a crash would, keeping its data
 #   pg_test_server.sh resume STATE  starts a halted server again on the same data
@@ -36,6 +39,13 @@ case "${1:-}" in
       cat "$dir/server.log" >&2; rm -rf "$dir"; exit 1
     fi
     printf 'host=%s port=5432 user=qinghe_test dbname=postgres\n%s\n' "$dir" "$dir" >"$state"
+    if [ -n "${3:-}" ]; then
+      owner=$3
+      script=$(readlink -f "$0")
+      # The watcher polls: a process that is gone sends no signal.
+      ( cd / && while kill -0 "$owner" 2>/dev/null && [ -f "$state" ]; do sleep 2; done
+        "$script" stop "$state" ) </dev/null >/dev/null 2>&1 &
+    fi
     ;;
   stop)
     state=$2

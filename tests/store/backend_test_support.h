@@ -72,7 +72,8 @@ private:
         if (fd < 0) return;
         ::close(fd);
         own_state_ = path;
-        const std::string cmd = "cd / && " + std::string(QINGHE_PG_TEST_SCRIPT) + " start " + own_state_;
+        const std::string cmd = "cd / && " + std::string(QINGHE_PG_TEST_SCRIPT) + " start " + own_state_ + " " +
+                                std::to_string(::getpid());
         if (std::system(cmd.c_str()) != 0 || !read_state(own_state_)) {
             std::remove(own_state_.c_str());
             return;

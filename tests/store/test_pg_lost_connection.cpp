@@ -30,7 +30,7 @@ public:
         if (fd < 0) return;
         ::close(fd);
         state_ = path;
-        if (!script("start")) return;
+        if (!script(("start " + state_ + " " + std::to_string(::getpid())).c_str(), false)) return;
         std::ifstream in(state_);
         std::getline(in, conninfo_);
     }
@@ -46,8 +46,9 @@ public:
     std::string host() const { return conninfo_.substr(5, conninfo_.find(' ') - 5); }
 
 private:
-    bool script(const char* command) {
-        const std::string cmd = "cd / && " + std::string(QINGHE_PG_TEST_SCRIPT) + " " + command + " " + state_;
+    bool script(const char* command, bool with_state = true) {
+        const std::string cmd = "cd / && " + std::string(QINGHE_PG_TEST_SCRIPT) + " " + command +
+                                (with_state ? " " + state_ : std::string());
         return std::system(cmd.c_str()) == 0;
     }
     std::string state_;

@@ -34,6 +34,8 @@ protected:
 
 TEST_P(PgStoreTest, AConnectionFileWithAPasswordMustBeReadableByItsOwnerOnly) {
     ASSERT_TRUE(create_file("学科.edb", kSubjectLayout));
+    EXPECT_TRUE(folder_uses_server(folder_.string()));
+    EXPECT_FALSE(folder_uses_server((folder_ / "nowhere").string()));
     struct Case {
         const char* what;
         std::string text;

@@ -55,6 +55,11 @@ std::optional<PgTableName> server_table_for(const std::string& completed_name) {
     return name;
 }
 
+bool folder_uses_server(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(file_in(folder).c_str(), &st) == 0;
+}
+
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem) {
     const std::string path = file_in(folder);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -22,6 +22,10 @@ struct PgTableName {
 // holds a connection file; nullopt for a folder of SQLite files.
 std::optional<PgTableName> server_table_for(const std::string& completed_name);
 
+// Whether the data folder keeps its records on a server (holds a connection file):
+// the windows then use the server's transactions for a check-in and a new student.
+bool folder_uses_server(const std::string& folder);
+
 // Reads the folder's connection file; false with the reason when it cannot be read,
 // holds no connection string, or holds a password and others may read it.
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem);
