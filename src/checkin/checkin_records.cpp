@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "store/joint_change.h"
+#include "store/pg/connection_file.h"
+#include "store/pg/desk_transactions.h"
 #include "store/record_errors.h"
 #include "store/record_store.h"
 #include "store/text_forms.h"
@@ -106,6 +108,14 @@ std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const st
 }
 
 CheckInResult check_in(const CheckInRecord& record) {
+    // A data folder on a server: one server transaction under the locks that keep two
+    // desks from checking the same student in twice. Refused (another desk was first)
+    // or not, nothing is half written.
+    if (folder_uses_server(".")) {
+        const ServerCheckIn done =
+            server_check_in(".", {record.学号, record.姓名, record.性别, record.学科, record.打卡});
+        return done.outcome == CheckInOutcome::CheckedIn ? CheckInResult::CheckedIn : CheckInResult::Failed;
+    }
     JointChange change;
     switch (change.begin(file_name(kCheckInLayout), file_name(kRechargeLayout))) {
         case JointChange::Begin::FirstMissing: return CheckInResult::NoCheckInFile;

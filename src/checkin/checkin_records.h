@@ -48,6 +48,9 @@ enum class CheckInResult {
 // record of the student (学号 within 1e-7) and subject (same bytes): the first in file
 // order whose 已用 is below its 课时, or when none is, the first. Without such a record
 // only the check-in is written.
+// In a data folder on a PostgreSQL server this is one server transaction, which also
+// refuses (Failed) a check-in of the student and subject that another desk made the
+// same day.
 CheckInResult check_in(const CheckInRecord& record);
 
 }  // namespace qinghe

@@ -21,12 +21,13 @@ std::string reason_of(const OpenError& e) {
         case OpenFailure::None: return "无法打开";
         case OpenFailure::NoName: return "没有给出文件名";
         case OpenFailure::AlreadyOpen: return "文件已经打开";
-        case OpenFailure::Missing: return "文件不存在";
+        case OpenFailure::Missing: return with_detail("文件不存在", e.detail);
         case OpenFailure::NotReadable: return with_detail("无法读取文件", e.detail);
         case OpenFailure::Damaged: return with_detail("文件已损坏", e.detail);
         case OpenFailure::NotRecordFile: return with_detail("不是本程序的记录文件", e.detail);
         case OpenFailure::WrongLayout: return with_detail("文件的字段不是这个文件应有的字段", e.detail);
         case OpenFailure::InUse: return with_detail("文件被另一个程序占用，等待超时", e.detail);
+        case OpenFailure::Server: return with_detail("无法在数据库服务器上打开", e.detail);
     }
     return "无法打开";
 }
@@ -49,7 +50,9 @@ std::string missing_file_text(const RecordLayout& layout) {
         error = RecordStore::last_open_error();
     }
     text += "\n" + open_error_text(error);
-    if (error.failure != OpenFailure::AlreadyOpen && error.failure != OpenFailure::NoName) {
+    // Backups are made of the SQLite files only.
+    if (error.failure != OpenFailure::AlreadyOpen && error.failure != OpenFailure::NoName &&
+        error.failure != OpenFailure::Server) {
         if (const auto backup = newest_backup_of(error.path)) text += "。最近的备份：" + backup->string();
     }
     return text;

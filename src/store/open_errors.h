@@ -16,6 +16,8 @@ enum class OpenFailure {
     NotRecordFile,  // another kind of file, or another program's SQLite database
     WrongLayout,    // a record file whose fields are not the ones its name calls for
     InUse,          // another program held the file locked past the busy timeout
+    Server,         // a data folder on a server: its connection file was refused, the
+                    // server not reached, or its data not this program's (detail says which)
 };
 
 struct OpenError {

@@ -224,6 +224,8 @@ bool OpenRecordFile::resolve() {
     return true;
 }
 
+bool OpenRecordFile::on_record() { return on_record("读取当前记录"); }
+
 bool OpenRecordFile::on_record(std::string_view doing) {
     if (!resolve()) read_failed({}, doing);
     return !at_end_;
@@ -247,6 +249,8 @@ void OpenRecordFile::read_failed(std::string_view field, std::string_view doing)
     // ended), so the file stays exactly as it was.
     fatal_error(std::nullopt, "读取数据库出错", place);
 }
+
+Value OpenRecordFile::value(int i) { return stored_value(cell(i), fields_[static_cast<size_t>(i)].kind); }
 
 bool OpenRecordFile::skip() {
     if (!on_record()) return false;

@@ -12,6 +12,7 @@
 
 #include "store/filter_sql.h"
 #include "store/open_errors.h"
+#include "store/record_backend.h"
 #include "store/record_schema.h"
 #include "store/record_store.h"
 #include "store/sqlite.h"
@@ -50,20 +51,21 @@ private:
     bool prepare(const sql::Database& db, sql::Statement& st, bool from_id_on);
 };
 
-class OpenRecordFile {
+// Final, so that RecordStore's reads on an SQLite file call it directly.
+class OpenRecordFile final : public RecordBackend {
 public:
     // Opens a file whose header was found to be a record file's; a header that said
     // the file was short is checked again once SQLite has rolled back its hot journal.
     // On failure `why` says what was wrong.
     bool open(const std::string& full_path, bool recheck_header, OpenError& why);
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const override { return path_; }
     dev_t device = 0;
     ino_t inode = 0;
 
-    const std::vector<StoredField>& fields() const { return fields_; }
+    const std::vector<StoredField>& fields() const override { return fields_; }
     // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
-    int field_index(std::string_view name);
+    int field_index(std::string_view name) override;
 
     // The fields the scans fetch from now on, by position (every field when empty, as
     // after the open). A read of a field left out still gets its value: the scans then
@@ -71,31 +73,33 @@ public:
     void fetch_only(const std::vector<int>& fields);
 
     // The cursor.
-    void go_first();
-    bool skip();
+    void go_first() override;
+    bool skip() override;
     // True when the cursor stands on a record (finding it if needed); false at the end.
     // A record that cannot be read is never taken for the end: that is fatal, naming
-    // the file and the field being read (or what was being done).
-    bool on_record(std::string_view doing = "读取当前记录");
+    // the file and the field being read (or, given, what was being done).
+    bool on_record() override;
+    bool on_record(std::string_view doing);
     // Field i of the record under the cursor; null at the end.
     sqlite3_value* cell(int i);
     // Puts the cursor back on a record it stood on before.
-    void return_to(int64_t id);
-    int64_t position_id() const { return lower_; }
+    void return_to(int64_t id) override;
+    int64_t position_id() const override { return lower_; }
+    Value value(int i) override;
 
-    int64_t record_count();
-    bool find_next(const Filter& filter);
+    int64_t record_count() override;
+    bool find_next(const Filter& filter) override;
 
     // Changes, each one durable transaction; false (nothing changed, cursor where it
     // was) on failure. Values already have their fields' kinds.
-    bool append(const std::vector<Value>& row);
-    bool update(const std::vector<std::pair<int, Value>>& values);
-    bool mark_deleted();
-    bool purge();
-    bool clear();
+    bool append(const std::vector<Value>& row) override;
+    bool update(const std::vector<std::pair<int, Value>>& values) override;
+    bool mark_deleted() override;
+    bool purge() override;
+    bool clear() override;
 
     // Ends the running reads and so releases the file's read lock.
-    void stop_reading();
+    void stop_reading() override;
 
     // Ends the process with the fatal error box for a read SQLite failed: the file,
     // the field or the action, and SQLite's reason.

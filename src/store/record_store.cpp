@@ -7,9 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "store/open_record_file.h"
-#include "store/record_errors.h"
 #include "store/layouts.h"
+#include "store/open_record_file.h"
+#include "store/pg/connection_file.h"
+#include "store/pg/pg_record_table.h"
+#include "store/record_backend.h"
+#include "store/record_errors.h"
 #include "store/record_header.h"
 #include "store/record_schema.h"
 #include "store/sqlite.h"
@@ -38,15 +41,27 @@ bool fit_to_field(const Value& v, Kind field_kind, Value& out) {
     return false;
 }
 
-OpenRecordFile& checked(OpenRecordFile* f) {
+// The helpers below take the file as its own class where they can: on an SQLite file
+// (OpenRecordFile, final) every call is then a direct one.
+template <class File>
+File& checked(File* f) {
     if (f == nullptr) fatal_no_current_file();
     return *f;
 }
 
-int checked_field(OpenRecordFile& f, std::string_view name) {
+template <class File>
+int checked_field(File& f, std::string_view name) {
     const int i = f.field_index(name);
     if (i < 0) fatal_no_such_field(f.path(), name);
     return i;
+}
+
+// Calls fn with the current file as what it is: the SQLite file when there is one,
+// else the table on a server through the backend interface.
+template <class Fn>
+decltype(auto) on_file(OpenRecordFile* sqlite, RecordBackend& any, Fn&& fn) {
+    if (sqlite != nullptr) return fn(*sqlite);
+    return fn(any);
 }
 
 thread_local OpenError last_error;
@@ -124,7 +139,10 @@ std::string found_fields(const std::vector<StoredField>& fields) {
     return text;
 }
 
-Kind kind_of(const OpenRecordFile& f, int i) { return f.fields()[static_cast<size_t>(i)].kind; }
+template <class File>
+Kind kind_of(const File& f, int i) {
+    return f.fields()[static_cast<size_t>(i)].kind;
+}
 
 }  // namespace
 
@@ -178,6 +196,25 @@ const OpenError& RecordStore::last_open_error() { return last_error; }
 bool RecordStore::open_file(const std::string& name) {
     if (name.empty()) return fail(OpenFailure::NoName, {});
     const std::string completed = complete_record_file_name(name);
+    // A data folder with a connection file keeps its records on a server.
+    if (const std::optional<PgTableName> table = server_table_for(completed)) {
+        const std::string path = table->folder + "/" + table->table + ".edb";
+        for (const auto& f : open_files_)
+            if (f->path() == path) return fail(OpenFailure::AlreadyOpen, path);
+        std::string problem;
+        std::unique_ptr<RecordBackend> backend = open_pg_record_table(*table, problem);
+        // No reason from the server: it holds no such table (or not one of the program's).
+        if (!backend && problem.empty()) return fail(OpenFailure::Missing, path, "数据库服务器上没有这个表");
+        if (!backend) return fail(OpenFailure::Server, path, std::move(problem));
+        if (const RecordLayout* layout = layout_named_by(completed); layout && !fields_fit(backend->fields(), *layout))
+            return fail(OpenFailure::WrongLayout, path, found_fields(backend->fields()));
+        if (current_ != nullptr) current_->stop_reading();
+        open_files_.push_back(std::move(backend));
+        current_ = open_files_.back().get();
+        current_file_ = nullptr;
+        last_error = {};
+        return true;
+    }
     // Every link resolved: SQLite keeps the journal beside the file itself, and the
     // journal checks look there. A missing file fails here already.
     char* resolved = ::realpath(completed.c_str(), nullptr);
@@ -194,9 +231,11 @@ bool RecordStore::open_file(const std::string& name) {
     if (::stat(full.c_str(), &st) != 0) return fail(OpenFailure::NotReadable, full, system_reason(errno));
     if (!S_ISREG(st.st_mode))
         return fail(OpenFailure::NotReadable, full, S_ISDIR(st.st_mode) ? system_reason(EISDIR) : "不是普通文件");
-    for (const auto& f : open_files_)
-        if (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino))
+    for (const auto& open : open_files_) {
+        const auto* f = dynamic_cast<const OpenRecordFile*>(open.get());
+        if (f != nullptr && (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino)))
             return fail(OpenFailure::AlreadyOpen, full);
+    }
 
     // Only a file whose header says it is a record file is handed to SQLite.
     const HeaderVerdict header = inspect_record_file_header(full);
@@ -224,8 +263,9 @@ bool RecordStore::open_file(const std::string& name) {
 
     // The file that stops being current keeps no read (and so no lock) running.
     if (current_ != nullptr) current_->stop_reading();
+    current_file_ = file.get();
+    current_ = current_file_;
     open_files_.push_back(std::move(file));
-    current_ = open_files_.back().get();
     last_error = {};
     return true;
 }
@@ -234,62 +274,85 @@ void RecordStore::close_file() {
     if (current_ == nullptr) return;
     std::erase_if(open_files_, [this](const auto& f) { return f.get() == current_; });
     current_ = nullptr;
+    current_file_ = nullptr;
 }
 
 bool RecordStore::has_current_file() const { return current_ != nullptr; }
 
-int64_t RecordStore::record_count() { return current_ ? current_->record_count() : 0; }
-
-void RecordStore::go_first() {
-    if (current_) current_->go_first();
+int64_t RecordStore::record_count() {
+    if (current_ == nullptr) return 0;
+    return on_file(current_file_, *current_, [](auto& f) { return f.record_count(); });
 }
 
-bool RecordStore::skip() { return current_ && current_->skip(); }
+void RecordStore::go_first() {
+    if (current_ != nullptr) on_file(current_file_, *current_, [](auto& f) { f.go_first(); });
+}
+
+bool RecordStore::skip() {
+    return current_ != nullptr && on_file(current_file_, *current_, [](auto& f) { return f.skip(); });
+}
+
+// Each read takes an SQLite file's column directly; a server's table gives its value
+// through the backend interface.
 
 Value RecordStore::read_field(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    return stored_value(f.cell(i), kind_of(f, i));
+    if (OpenRecordFile* f = current_file_) {
+        const int i = checked_field(*f, name);
+        return stored_value(f->cell(i), kind_of(*f, i));
+    }
+    RecordBackend& f = checked(current_);
+    return f.value(checked_field(f, name));
 }
 
 bool RecordStore::read_bool(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    const Value v = stored_value(f.cell(i), kind_of(f, i));
-    if (v.kind() != Kind::Boolean) fatal_kind_mismatch(f.path(), name);
+    const Value v = read_field(name);
+    if (v.kind() != Kind::Boolean) fatal_kind_mismatch(current_->path(), name);
     return v.as_bool();
 }
 
 std::string RecordStore::read_text(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
-    // The common case straight from the column, without a Value in between.
-    if (cell != nullptr && kind_of(f, i) == Kind::Text && sqlite3_value_type(cell) == SQLITE_TEXT)
-        return std::string(sql::value_text(cell));
-    const Value v = stored_value(cell, kind_of(f, i));
-    if (v.kind() != Kind::Text) fatal_kind_mismatch(f.path(), name);
+    Value v;
+    if (OpenRecordFile* f = current_file_) {
+        const int i = checked_field(*f, name);
+        sqlite3_value* cell = f->cell(i);
+        // The common case straight from the column, without a Value in between.
+        if (cell != nullptr && kind_of(*f, i) == Kind::Text && sqlite3_value_type(cell) == SQLITE_TEXT)
+            return std::string(sql::value_text(cell));
+        v = stored_value(cell, kind_of(*f, i));
+    } else {
+        v = read_field(name);
+    }
+    if (v.kind() != Kind::Text) fatal_kind_mismatch(current_->path(), name);
     return v.as_text();
 }
 
 DateTime RecordStore::read_datetime(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
-    DateTime t;
-    if (cell != nullptr && kind_of(f, i) == Kind::DateTime && sqlite3_value_type(cell) == SQLITE_TEXT &&
-        parse_stored_datetime(sql::value_text(cell), t))
-        return clamp_datetime(t);
-    const Value v = stored_value(cell, kind_of(f, i));
-    if (v.kind() != Kind::DateTime) fatal_kind_mismatch(f.path(), name);
+    Value v;
+    if (OpenRecordFile* f = current_file_) {
+        const int i = checked_field(*f, name);
+        sqlite3_value* cell = f->cell(i);
+        DateTime t;
+        if (cell != nullptr && kind_of(*f, i) == Kind::DateTime && sqlite3_value_type(cell) == SQLITE_TEXT &&
+            parse_stored_datetime(sql::value_text(cell), t))
+            return clamp_datetime(t);
+        v = stored_value(cell, kind_of(*f, i));
+    } else {
+        v = read_field(name);
+    }
+    if (v.kind() != Kind::DateTime) fatal_kind_mismatch(current_->path(), name);
     return v.as_datetime();
 }
 
 double RecordStore::read_number(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
-    if (cell != nullptr && is_numeric(kind_of(f, i))) {
+    OpenRecordFile* f = current_file_;
+    if (f == nullptr) {
+        const Value v = read_field(name);
+        if (!v.is_numeric()) fatal_not_a_number(current_->path(), name);
+        return v.to_number();
+    }
+    const int i = checked_field(*f, name);
+    sqlite3_value* cell = f->cell(i);
+    if (cell != nullptr && is_numeric(kind_of(*f, i))) {
         // Whatever numeric width is stored, widened, as the generic path would.
         switch (sqlite3_value_type(cell)) {
             case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(cell));
@@ -298,25 +361,30 @@ double RecordStore::read_number(std::string_view name) {
             default: break;
         }
     }
-    const Value v = stored_value(cell, kind_of(f, i));
-    if (!v.is_numeric()) fatal_not_a_number(f.path(), name);
+    const Value v = stored_value(cell, kind_of(*f, i));
+    if (!v.is_numeric()) fatal_not_a_number(f->path(), name);
     return v.to_number();
 }
 
 std::string RecordStore::read_display(std::string_view name) {
-    OpenRecordFile& f = checked(current_);
-    const int i = checked_field(f, name);
-    sqlite3_value* cell = f.cell(i);
-    // Numbers and texts of their own fields, as the generic path shows them.
-    if (cell != nullptr) {
-        const Kind kind = kind_of(f, i);
-        const int type = sqlite3_value_type(cell);
-        if (type == SQLITE_INTEGER && (kind == Kind::Int32 || kind == Kind::Int64))
-            return number_to_text(static_cast<int64_t>(sqlite3_value_int64(cell)));
-        if (type == SQLITE_FLOAT && kind == Kind::Number) return number_to_text(sqlite3_value_double(cell));
-        if (type == SQLITE_TEXT && kind == Kind::Text) return std::string(sql::value_text(cell));
+    Value v;
+    if (OpenRecordFile* file = current_file_) {
+        OpenRecordFile& f = *file;
+        const int i = checked_field(f, name);
+        sqlite3_value* cell = f.cell(i);
+        // Numbers and texts of their own fields, as the generic path shows them.
+        if (cell != nullptr) {
+            const Kind kind = kind_of(f, i);
+            const int type = sqlite3_value_type(cell);
+            if (type == SQLITE_INTEGER && (kind == Kind::Int32 || kind == Kind::Int64))
+                return number_to_text(static_cast<int64_t>(sqlite3_value_int64(cell)));
+            if (type == SQLITE_FLOAT && kind == Kind::Number) return number_to_text(sqlite3_value_double(cell));
+            if (type == SQLITE_TEXT && kind == Kind::Text) return std::string(sql::value_text(cell));
+        }
+        v = stored_value(cell, kind_of(f, i));
+    } else {
+        v = read_field(name);
     }
-    const Value v = stored_value(cell, kind_of(f, i));
     switch (v.kind()) {
         case Kind::Boolean: return v.as_bool() ? "真" : "假";
         case Kind::Float32:
@@ -328,11 +396,13 @@ std::string RecordStore::read_display(std::string_view name) {
 }
 
 void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {
-    if (current_ == nullptr) return;
+    // A hint for SQLite files only; a server table fetches its rows whole.
+    OpenRecordFile* f = current_file_;
+    if (f == nullptr) return;
     std::vector<int> fields;
     for (const std::string_view name : names)
-        if (const int i = current_->field_index(name); i >= 0) fields.push_back(i);
-    if (!fields.empty()) current_->fetch_only(fields);
+        if (const int i = f->field_index(name); i >= 0) fields.push_back(i);
+    if (!fields.empty()) f->fetch_only(fields);
 }
 
 bool RecordStore::add_record(const std::vector<Value>& values) {
@@ -375,20 +445,25 @@ bool RecordStore::purge_deleted() { return current_ && current_->purge(); }
 bool RecordStore::clear_records() { return current_ && current_->clear(); }
 
 bool RecordStore::find_record(const std::function<bool()>& predicate) {
-    OpenRecordFile* f = current_;
-    if (f == nullptr || !f->on_record()) return false;
-    const int64_t start = f->position_id();
-    for (;;) {
-        const bool match = predicate();
-        // The predicate may read fields; anything else it did to the store ends the search.
-        if (current_ != f) return false;
-        if (match) return true;
-        if (!f->skip() || !f->on_record()) break;
-    }
-    f->return_to(start);
-    return false;
+    if (current_ == nullptr) return false;
+    return on_file(current_file_, *current_, [&](auto& f) {
+        if (!f.on_record()) return false;
+        const int64_t start = f.position_id();
+        const RecordBackend* searched = &f;
+        for (;;) {
+            const bool match = predicate();
+            // The predicate may read fields; anything else it did to the store ends the search.
+            if (current_ != searched) return false;
+            if (match) return true;
+            if (!f.skip() || !f.on_record()) break;
+        }
+        f.return_to(start);
+        return false;
+    });
 }
 
-bool RecordStore::find_next(const Filter& filter) { return current_ && current_->find_next(filter); }
+bool RecordStore::find_next(const Filter& filter) {
+    return current_ != nullptr && on_file(current_file_, *current_, [&](auto& f) { return f.find_next(filter); });
+}
 
 }  // namespace qinghe

@@ -23,6 +23,7 @@
 namespace qinghe {
 
 class OpenRecordFile;
+class RecordBackend;
 
 // One condition of a filtered search; a record matches a filter when it meets all
 // of its conditions. Each gives exactly the result of the record-by-record test.
@@ -56,11 +57,13 @@ public:
     // opens it as the current file with the cursor on its first record. Fails on an
     // empty name, a missing file, a file that is not a record file, a file that is
     // already open, or a file named as one of the five ("学生.edb") whose fields are
-    // not that file's layout; a failed open changes nothing.
+    // not that file's layout; a failed open changes nothing. In a data folder that
+    // holds a connection file (数据库连接.conf) the name stands for a table on that
+    // PostgreSQL server instead, opened with the same rules.
     bool open_file(const std::string& name);
     // Why the last open_file of this thread failed (failure None after a success): a
-    // missing, unreadable, damaged or foreign file, or one of the five files whose
-    // fields are not those its name calls for.
+    // missing, unreadable, damaged or foreign file, one of the five files whose fields
+    // are not those its name calls for, or a server that refused or was not reached.
     static const OpenError& last_open_error();
     // Closes the current file; afterwards no file is current.
     void close_file();
@@ -107,8 +110,11 @@ public:
     bool find_next(const Filter& filter);
 
 private:
-    std::vector<std::unique_ptr<OpenRecordFile>> open_files_;  // in the order of opening
-    OpenRecordFile* current_ = nullptr;
+    std::vector<std::unique_ptr<RecordBackend>> open_files_;  // in the order of opening
+    RecordBackend* current_ = nullptr;
+    // current_ when it is an SQLite file: reads on it take its columns directly, with
+    // no virtual call per field.
+    OpenRecordFile* current_file_ = nullptr;
 };
 
 // Completes a record file name as open_file does ("打卡" -> "打卡.edb").

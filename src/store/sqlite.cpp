@@ -128,6 +128,8 @@ void Statement::reset() {
     if (stmt_ != nullptr) sqlite3_reset(stmt_);
 }
 
+bool Statement::bind_null(int index) { return sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+
 bool Statement::bind_int64(int index, int64_t value) {
     return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
 }

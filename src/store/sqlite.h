@@ -63,6 +63,7 @@ public:
     void reset();
 
     // Parameters are numbered from 1. Texts are copied by SQLite.
+    bool bind_null(int index);
     bool bind_int64(int index, int64_t value);
     bool bind_double(int index, double value);
     bool bind_text(int index, std::string_view value);

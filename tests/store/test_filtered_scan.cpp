@@ -1,5 +1,6 @@
 // Filtered scans (find_next) against the record-by-record test: on generated files
-// they must visit exactly the same records, and move the cursor as find_record does.
+// they must visit exactly the same records, and move the cursor as find_record does;
+// on SQLite files and on a PostgreSQL server.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_test_support.h"
 #include "record_test_support.h"
 #include "store/record_file.h"
 #include "store/record_store.h"
@@ -17,7 +19,7 @@
 namespace qinghe {
 namespace {
 
-using testing_support::raw_sql;
+using testing_support::Backend;
 
 // `编号` tells the records apart; the three numbers hold the same student number at
 // three widths.
@@ -120,7 +122,19 @@ void generate_file(const std::string& path) {
     }
 }
 
-class FilteredScanTest : public testing_support::RecordFolderTest {
+// Copies every record of an SQLite record file into the store's current file.
+void copy_records(const std::string& from, RecordStore& to) {
+    RecordStore source;
+    ASSERT_TRUE(source.open_file(from));
+    const int64_t n = source.record_count();
+    for (int64_t i = 0; i < n; ++i, source.skip()) {
+        std::vector<Value> values;
+        for (const FieldDef& f : kFields) values.push_back(source.read_field(f.name));
+        ASSERT_TRUE(to.add_record(values));
+    }
+}
+
+class FilteredScanTest : public testing_support::BackendFolderTest {
 protected:
     // The file is generated once for all tests of the suite.
     static void SetUpTestSuite() {
@@ -131,10 +145,21 @@ protected:
     static void TearDownTestSuite() { generated_.clear(); }
 
     void SetUp() override {
-        RecordFolderTest::SetUp();
+        BackendFolderTest::SetUp();
         ASSERT_FALSE(generated_.empty());
-        testing_support::write_bytes("g.edb", generated_);
-        ASSERT_TRUE(store.open_file("g"));
+        if (on_server()) {
+            // The same records in a table of the server; the SQLite file beside, in a
+            // folder of its own, for the tests that compare the two.
+            std::filesystem::create_directory("sqlite");
+            testing_support::write_bytes("sqlite/g.edb", generated_);
+            ASSERT_TRUE(create_file("g.edb", kFields, kIndexed));
+            ASSERT_TRUE(store.open_file("g"));
+            copy_records("sqlite/g", store);
+            store.go_first();
+        } else {
+            testing_support::write_bytes("g.edb", generated_);
+            ASSERT_TRUE(store.open_file("g"));
+        }
     }
 
     std::vector<Filter> filters() const {
@@ -189,7 +214,7 @@ std::string describe(const Filter& f) {
     return s;
 }
 
-TEST_F(FilteredScanTest, VisitsExactlyTheRecordsTheRecordByRecordTestAccepts) {
+TEST_P(FilteredScanTest, VisitsExactlyTheRecordsTheRecordByRecordTestAccepts) {
     size_t nonempty = 0;
     for (const Filter& f : filters()) {
         SCOPED_TRACE(describe(f));
@@ -202,10 +227,12 @@ TEST_F(FilteredScanTest, VisitsExactlyTheRecordsTheRecordByRecordTestAccepts) {
 }
 
 // Files another tool wrote: absent values, and a date-time from before the range.
-TEST_F(FilteredScanTest, AbsentValuesMatchAsTheEmptyValuesTheyReadAs) {
-    ASSERT_TRUE(raw_sql("g.edb",
+TEST_P(FilteredScanTest, AbsentValuesMatchAsTheEmptyValuesTheyReadAs) {
+    ASSERT_TRUE(raw_run("g.edb",
                         "INSERT INTO records(\"编号\") VALUES(9001), (9002);"
-                        "INSERT INTO records(\"编号\", \"打卡\") VALUES(9003, '0050-06-01 12:00:00')"));
+                        "INSERT INTO records(\"编号\", \"打卡\") VALUES(9003, '0050-06-01 12:00:00')",
+                        "INSERT INTO records(id, \"编号\", \"打卡\") VALUES(9001, 9001, NULL), (9002, 9002, NULL), "
+                        "(9003, 9003, '0050-06-01 12:00:00')"));
     store.close_file();
     ASSERT_TRUE(store.open_file("g"));
     const Filter cases[] = {
@@ -226,7 +253,7 @@ TEST_F(FilteredScanTest, AbsentValuesMatchAsTheEmptyValuesTheyReadAs) {
     }
 }
 
-TEST_F(FilteredScanTest, SearchesForwardFromTheCursorAndRestoresItWhenNothingMatches) {
+TEST_P(FilteredScanTest, SearchesForwardFromTheCursorAndRestoresItWhenNothingMatches) {
     // Records 1 and 2 are skipped over: a match there must not be found.
     const int64_t third_id = [&] {
         store.go_first();
@@ -265,12 +292,14 @@ TEST_F(FilteredScanTest, SearchesForwardFromTheCursorAndRestoresItWhenNothingMat
 // The same random walk of cursor moves, searches and changes on two copies of the
 // file: one searching with find_next, the other with find_record and the equivalent
 // predicate. Every observation must agree.
-TEST_F(FilteredScanTest, BehavesLikeFindRecordThroughMovesAndChanges) {
+TEST_P(FilteredScanTest, BehavesLikeFindRecordThroughMovesAndChanges) {
     store.close_file();
-    std::filesystem::copy_file("g.edb", "h.edb");
+    // On the server: the table against the SQLite file it was copied from.
+    const std::string other = on_server() ? "sqlite/g" : "h";
+    if (!on_server()) std::filesystem::copy_file("g.edb", "h.edb");
     RecordStore a, b;
     ASSERT_TRUE(a.open_file("g"));
-    ASSERT_TRUE(b.open_file("h"));
+    ASSERT_TRUE(b.open_file(other));
     const std::vector<Filter> some = {
         {Condition::text_contains("姓名", "张")},
         {Condition::number_equals("学号", 10001)},
@@ -315,7 +344,7 @@ TEST_F(FilteredScanTest, BehavesLikeFindRecordThroughMovesAndChanges) {
 
 using FilteredScanDeathTest = FilteredScanTest;
 
-TEST_F(FilteredScanDeathTest, AConditionOnAFieldOfAnotherKindIsFatalLikeItsRead) {
+TEST_P(FilteredScanDeathTest, AConditionOnAFieldOfAnotherKindIsFatalLikeItsRead) {
     EXPECT_EXIT(store.find_next({Condition::text_contains("学号", "1")}), ::testing::ExitedWithCode(255),
                 "错误代码：5\n\n错误信息：数据或数组类型不匹配\n\n文件：/.*\\.edb\n字段：学号\n");
     EXPECT_EXIT(store.find_next({Condition::number_equals("姓名", 1)}), ::testing::ExitedWithCode(255),
@@ -325,6 +354,11 @@ TEST_F(FilteredScanDeathTest, AConditionOnAFieldOfAnotherKindIsFatalLikeItsRead)
     EXPECT_EXIT(store.find_next({Condition::text_equals("没有", "")}), ::testing::ExitedWithCode(255),
                 "指定字段不存在");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FilteredScanTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testing_support::backend_name);
+INSTANTIATE_TEST_SUITE_P(Backends, FilteredScanDeathTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testing_support::backend_name);
 
 }  // namespace
 }  // namespace qinghe

@@ -1,5 +1,6 @@
 // The RecordStore contract: open files and the current file, the cursor, reading,
-// adding and changing records, searching, and the behaviour with no current file.
+// adding and changing records, searching, and the behaviour with no current file;
+// each on SQLite files and on a PostgreSQL server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_test_support.h"
 #include "record_test_support.h"
 #include "store/layouts.h"
 #include "store/record_file.h"
@@ -16,13 +18,13 @@
 namespace qinghe {
 namespace {
 
-using testing_support::raw_query;
+using testing_support::Backend;
 
-class RecordStoreTest : public testing_support::RecordFolderTest {
+class RecordStoreTest : public testing_support::BackendFolderTest {
 protected:
     // A 学生.edb holding students 10001.. with the given names, opened in `store`.
     void open_students(const std::vector<std::string>& names) {
-        ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
+        ASSERT_TRUE(create_file("学生.edb", kStudentLayout));
         ASSERT_TRUE(store.open_file("学生"));
         for (size_t i = 0; i < names.size(); ++i)
             ASSERT_TRUE(store.add_record({Value::integer(10001 + static_cast<int>(i)),
@@ -58,12 +60,14 @@ TEST(RecordFileName, CompletionWithEdb) {
     for (const auto& [name, completed] : cases) EXPECT_EQ(complete_record_file_name(name), completed);
 }
 
-TEST_F(RecordStoreTest, OneFileIsNeverOpenTwiceUnderAnyName) {
+TEST_P(RecordStoreTest, OneFileIsNeverOpenTwiceUnderAnyName) {
     open_students({"甲", "乙"});
     ASSERT_TRUE(store.skip());
     std::filesystem::create_directory("sub");
-    std::filesystem::create_symlink(folder_ / "学生.edb", "link.edb");
-    std::filesystem::create_hard_link("学生.edb", "hard.edb");
+    if (!on_server()) {
+        std::filesystem::create_symlink(folder_ / "学生.edb", "link.edb");
+        std::filesystem::create_hard_link("学生.edb", "hard.edb");
+    }
     const std::string again[] = {"学生",      "学生.edb", "./学生", "sub/../学生.edb",
                                  (folder_ / "学生").string(), "link", "hard"};
     for (const std::string& name : again) {
@@ -73,8 +77,8 @@ TEST_F(RecordStoreTest, OneFileIsNeverOpenTwiceUnderAnyName) {
     }
 }
 
-TEST_F(RecordStoreTest, TheLastOpenedFileIsCurrentAndClosingLeavesNoneCurrent) {
-    ASSERT_TRUE(create_record_file("学科.edb", kSubjectLayout));
+TEST_P(RecordStoreTest, TheLastOpenedFileIsCurrentAndClosingLeavesNoneCurrent) {
+    ASSERT_TRUE(create_file("学科.edb", kSubjectLayout));
     open_students({"甲"});
     ASSERT_TRUE(store.open_file("学科"));
     ASSERT_TRUE(store.add_record({Value::text("数学")}));
@@ -89,10 +93,10 @@ TEST_F(RecordStoreTest, TheLastOpenedFileIsCurrentAndClosingLeavesNoneCurrent) {
     EXPECT_FALSE(store.open_file("学生"));
     EXPECT_TRUE(store.open_file("学科"));
     EXPECT_EQ(store.record_count(), 1);
-    EXPECT_EQ(raw_query("学生.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"1"});
+    EXPECT_EQ(raw("学生.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"1"});
 }
 
-TEST_F(RecordStoreTest, WithNoCurrentFileOperationsFailQuietly) {
+TEST_P(RecordStoreTest, WithNoCurrentFileOperationsFailQuietly) {
     EXPECT_EQ(store.record_count(), 0);
     store.go_first();
     store.close_file();
@@ -107,7 +111,7 @@ TEST_F(RecordStoreTest, WithNoCurrentFileOperationsFailQuietly) {
     EXPECT_FALSE(store.has_current_file());
 }
 
-TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
+TEST_P(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
     open_students({"甲", "乙"});
     store.close_file();
     ASSERT_TRUE(store.open_file("学生.edb"));
@@ -116,7 +120,7 @@ TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
     EXPECT_EQ(store.read_text("姓名"), "甲");  // reading does not move the cursor
     store.close_file();
 
-    ASSERT_TRUE(create_record_file("设置.edb", kSettingsLayout));
+    ASSERT_TRUE(create_file("设置.edb", kSettingsLayout));
     ASSERT_TRUE(store.open_file("设置"));
     EXPECT_EQ(store.record_count(), 0);
     EXPECT_FALSE(store.read_bool("打卡"));
@@ -125,11 +129,11 @@ TEST_F(RecordStoreTest, AFreshFileStandsOnItsFirstRecordOrAtTheEndWhenEmpty) {
     EXPECT_FALSE(store.modify_record({Value::boolean(true)}));
     EXPECT_FALSE(store.delete_record());
     EXPECT_FALSE(store.find_record([] { return true; }));
-    EXPECT_EQ(raw_query("设置.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
+    EXPECT_EQ(raw("设置.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
 }
 
-TEST_F(RecordStoreTest, SkipReachesTheEndOnceAndTheEndReadsEmptyValues) {
-    ASSERT_TRUE(create_record_file("充值.edb", kRechargeLayout));
+TEST_P(RecordStoreTest, SkipReachesTheEndOnceAndTheEndReadsEmptyValues) {
+    ASSERT_TRUE(create_file("充值.edb", kRechargeLayout));
     ASSERT_TRUE(store.open_file("充值"));
     ASSERT_TRUE(store.add_record({Value::number(10001), Value::text("甲"), Value::text("男"),
                                   Value::datetime(make_datetime(2024, 3, 1, 8)), Value::text("数学"),
@@ -146,9 +150,9 @@ TEST_F(RecordStoreTest, SkipReachesTheEndOnceAndTheEndReadsEmptyValues) {
     EXPECT_EQ(store.read_number("课时"), 10);
 }
 
-TEST_F(RecordStoreTest, FieldNamesIgnoreLetterCase) {
+TEST_P(RecordStoreTest, FieldNamesIgnoreLetterCase) {
     const FieldDef fields[] = {{"Name", Kind::Text}, {"NAME2", Kind::Int32}};
-    ASSERT_TRUE(create_record_file("mixed.edb", fields));
+    ASSERT_TRUE(create_file("mixed.edb", fields));
     ASSERT_TRUE(store.open_file("mixed"));
     ASSERT_TRUE(store.add_record({Value::text("x"), Value::integer(3)}));
     EXPECT_EQ(store.read_text("name"), "x");
@@ -156,7 +160,7 @@ TEST_F(RecordStoreTest, FieldNamesIgnoreLetterCase) {
     EXPECT_EQ(store.read_number("name2"), 3);
 }
 
-TEST_F(RecordStoreTest, FindRecordSearchesForwardAndRestoresTheCursorWhenNothingMatches) {
+TEST_P(RecordStoreTest, FindRecordSearchesForwardAndRestoresTheCursorWhenNothingMatches) {
     open_students({"r1", "r2", "r3", "r4", "r5"});
     ASSERT_TRUE(store.skip());
     ASSERT_TRUE(store.skip());  // on record 3
@@ -189,7 +193,7 @@ TEST_F(RecordStoreTest, FindRecordSearchesForwardAndRestoresTheCursorWhenNothing
     EXPECT_FALSE(store.skip());
 }
 
-TEST_F(RecordStoreTest, TheRepeatedSearchPatternVisitsEveryMatchOnce) {
+TEST_P(RecordStoreTest, TheRepeatedSearchPatternVisitsEveryMatchOnce) {
     open_students({"张三", "李四", "张三丰", "王五", "张三"});
     std::vector<int> hits;
     store.go_first();
@@ -204,7 +208,7 @@ TEST_F(RecordStoreTest, TheRepeatedSearchPatternVisitsEveryMatchOnce) {
 
 // Fetching fewer fields is only a hint: every read, inside the hint or not, in a plain
 // scan, a filtered search or a record-by-record search, gives what it gives without it.
-TEST_F(RecordStoreTest, FetchingOnlySomeFieldsChangesNoRead) {
+TEST_P(RecordStoreTest, FetchingOnlySomeFieldsChangesNoRead) {
     open_students({"甲", "乙", "丙", "乙", "丁"});
     // Every read of these walks, as (学号, 姓名, 性别) texts; `hint` runs after go_first.
     const auto walk = [&](const std::function<void()>& hint) {
@@ -263,7 +267,7 @@ TEST_F(RecordStoreTest, FetchingOnlySomeFieldsChangesNoRead) {
     EXPECT_EQ(store.read_number("学号"), 10001);
 }
 
-TEST_F(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
+TEST_P(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
     open_students({"甲", "乙"});
     EXPECT_FALSE(store.find_record([&] {
         store.close_file();
@@ -272,8 +276,8 @@ TEST_F(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
     EXPECT_FALSE(store.has_current_file());
 }
 
-TEST_F(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
-    ASSERT_TRUE(create_record_file("充值.edb", kRechargeLayout));
+TEST_P(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
+    ASSERT_TRUE(create_file("充值.edb", kRechargeLayout));
     ASSERT_TRUE(store.open_file("充值"));
     const DateTime t = make_datetime(2024, 3, 1, 8, 30, 5);
     struct Case {
@@ -291,7 +295,7 @@ TEST_F(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
     };
     for (const Case& c : refused) EXPECT_FALSE(store.add_record(c.values)) << c.what;
     EXPECT_EQ(store.record_count(), 0);
-    EXPECT_EQ(raw_query("充值.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
+    EXPECT_EQ(raw("充值.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"0"});
 
     // Six values for seven fields, an int for a number field, and extra values ignored.
     ASSERT_TRUE(store.add_record({Value::integer(10001), Value::text("甲"), Value::text("男"),
@@ -305,15 +309,21 @@ TEST_F(RecordStoreTest, AddTestsEveryValueBeforeWritingAndConvertsNumbers) {
                                   Value::number(0), Value::text("ignored"), Value::boolean(true)}));
     EXPECT_EQ(store.read_text("姓名"), "乙");  // the cursor is on the new record
     EXPECT_EQ(store.record_count(), 2);
-    EXPECT_EQ(raw_query("充值.edb", "SELECT typeof(\"学号\") || ' ' || \"学号\" || ' ' || \"时间\" FROM records"),
-              (std::vector<std::string>{"real 10001.0 2024-03-01 08:30:05",
-                                        "real 10002.0 2024-03-01 08:30:05"}));
+    if (on_server()) {
+        EXPECT_EQ(raw("充值.edb", "SELECT pg_typeof(\"学号\") || ' ' || \"学号\" || ' ' || \"时间\" FROM records ORDER BY id"),
+                  (std::vector<std::string>{"double precision 10001 2024-03-01 08:30:05",
+                                            "double precision 10002 2024-03-01 08:30:05"}));
+    } else {
+        EXPECT_EQ(raw("充值.edb", "SELECT typeof(\"学号\") || ' ' || \"学号\" || ' ' || \"时间\" FROM records"),
+                  (std::vector<std::string>{"real 10001.0 2024-03-01 08:30:05",
+                                            "real 10002.0 2024-03-01 08:30:05"}));
+    }
 }
 
-TEST_F(RecordStoreTest, WholeFieldsTruncateAndClampNumbers) {
+TEST_P(RecordStoreTest, WholeFieldsTruncateAndClampNumbers) {
     const FieldDef fields[] = {{"i8", Kind::Int8}, {"i32", Kind::Int32}, {"i64", Kind::Int64},
                                {"f", Kind::Float32}};
-    ASSERT_TRUE(create_record_file("w.edb", fields));
+    ASSERT_TRUE(create_file("w.edb", fields));
     ASSERT_TRUE(store.open_file("w"));
     ASSERT_TRUE(store.add_record({Value::number(-2.9), Value::number(1e12), Value::number(2.9),
                                   Value::number(0.1)}));
@@ -323,12 +333,12 @@ TEST_F(RecordStoreTest, WholeFieldsTruncateAndClampNumbers) {
     EXPECT_EQ(store.read_field("f"), Value::float32(0.1f));
 }
 
-TEST_F(RecordStoreTest, StudentNumbersOfAnyNumericWidthReadAsNumbers) {
+TEST_P(RecordStoreTest, StudentNumbersOfAnyNumericWidthReadAsNumbers) {
     for (const Kind width : {Kind::Int64, Kind::Float32, Kind::Int16, Kind::Number}) {
         SCOPED_TRACE(std::string(kind_name(width)));
         const FieldDef fields[] = {{"学号", width}, {"姓名", Kind::Text}};
         const std::string name = "学生" + std::string(kind_name(width));
-        ASSERT_TRUE(create_record_file(name + ".edb", fields));
+        ASSERT_TRUE(create_file(name + ".edb", fields));
         RecordStore s;
         ASSERT_TRUE(s.open_file(name));
         ASSERT_TRUE(s.add_record({Value::integer(10001), Value::text("甲")}));
@@ -340,7 +350,7 @@ TEST_F(RecordStoreTest, StudentNumbersOfAnyNumericWidthReadAsNumbers) {
     }
 }
 
-TEST_F(RecordStoreTest, ModifyOverwritesOnlyTheGivenFieldsAndTestsThemAllFirst) {
+TEST_P(RecordStoreTest, ModifyOverwritesOnlyTheGivenFieldsAndTestsThemAllFirst) {
     open_students({"甲", "乙", "丙"});
     ASSERT_TRUE(store.skip());
     EXPECT_FALSE(store.modify_record({std::nullopt, Value::text("改"), Value::text("not a boolean")}));
@@ -358,7 +368,7 @@ TEST_F(RecordStoreTest, ModifyOverwritesOnlyTheGivenFieldsAndTestsThemAllFirst) 
     EXPECT_EQ(all_names(), (std::vector<std::string>{"甲", "改", "丙"}));
 }
 
-TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsKeepsOrderAndGoesToTheFirst) {
+TEST_P(RecordStoreTest, PurgeRemovesMarkedRecordsKeepsOrderAndGoesToTheFirst) {
     open_students({"r1", "r2", "r3"});
     ASSERT_TRUE(store.skip());
     ASSERT_TRUE(store.delete_record());
@@ -387,7 +397,7 @@ TEST_F(RecordStoreTest, PurgeRemovesMarkedRecordsKeepsOrderAndGoesToTheFirst) {
     EXPECT_EQ(store.record_count(), 3);
 }
 
-TEST_F(RecordStoreTest, ClearEmptiesTheFileAndTheNextAddIsTheFirstRecord) {
+TEST_P(RecordStoreTest, ClearEmptiesTheFileAndTheNextAddIsTheFirstRecord) {
     open_students({"r1", "r2", "r3"});
     ASSERT_TRUE(store.skip());
     ASSERT_TRUE(store.clear_records());
@@ -397,13 +407,14 @@ TEST_F(RecordStoreTest, ClearEmptiesTheFileAndTheNextAddIsTheFirstRecord) {
     ASSERT_TRUE(store.add_record({Value::integer(1), Value::text("new")}));
     EXPECT_EQ(store.record_count(), 1);
     EXPECT_EQ(all_names(), std::vector<std::string>{"new"});
-    EXPECT_EQ(raw_query("学生.edb", "SELECT id FROM records"), std::vector<std::string>{"1"});
+    EXPECT_EQ(raw("学生.edb", "SELECT id FROM records"), std::vector<std::string>{"1"});
 }
 
-TEST_F(RecordStoreTest, EveryChangeIsInTheFileWhenTheOperationReturns) {
+TEST_P(RecordStoreTest, EveryChangeIsInTheFileWhenTheOperationReturns) {
     open_students({"甲", "乙"});
-    const auto names_on_disk = [] {
-        return raw_query("学生.edb", "SELECT \"姓名\" || ':' || deleted FROM records ORDER BY id");
+    const auto names_on_disk = [this] {
+        return raw("学生.edb", "SELECT \"姓名\" || ':' || deleted FROM records ORDER BY id",
+                   "SELECT \"姓名\" || ':' || deleted::int FROM records ORDER BY id");
     };
     ASSERT_TRUE(store.add_record({Value::integer(3), Value::text("丙")}));
     EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0", "丙:0"}));
@@ -414,12 +425,12 @@ TEST_F(RecordStoreTest, EveryChangeIsInTheFileWhenTheOperationReturns) {
     ASSERT_TRUE(store.purge_deleted());
     EXPECT_EQ(names_on_disk(), (std::vector<std::string>{"甲:0", "乙:0"}));
     // No journal or other file is left beside the record file.
-    EXPECT_EQ(folder_listing(), std::vector<std::string>{"学生.edb"});
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{on_server() ? std::string(kConnectionFileName) : "学生.edb"});
 }
 
-TEST_F(RecordStoreTest, DateTimesAreStoredWithinTheirRangeAndReadClamped) {
+TEST_P(RecordStoreTest, DateTimesAreStoredWithinTheirRangeAndReadClamped) {
     const FieldDef fields[] = {{"t", Kind::DateTime}};
-    ASSERT_TRUE(create_record_file("t.edb", fields));
+    ASSERT_TRUE(create_file("t.edb", fields));
     ASSERT_TRUE(store.open_file("t"));
     struct Case {
         DateTime written;
@@ -437,15 +448,18 @@ TEST_F(RecordStoreTest, DateTimesAreStoredWithinTheirRangeAndReadClamped) {
     for (const Case& c : cases) {
         ASSERT_TRUE(store.add_record({Value::datetime(c.written)}));
         EXPECT_EQ(store.read_datetime("t"), c.read) << c.stored;
-        EXPECT_EQ(raw_query("t.edb", "SELECT t FROM records ORDER BY id DESC LIMIT 1"),
+        EXPECT_EQ(raw("t.edb", "SELECT t FROM records ORDER BY id DESC LIMIT 1"),
                   std::vector<std::string>{c.stored});
     }
 }
 
-TEST_F(RecordStoreTest, TextsKeepEveryByte) {
+TEST_P(RecordStoreTest, TextsKeepEveryByte) {
     open_students({"张三", "", " 李 四 ", "O'Brien \"Bob\"", "表\t格\n"});
     EXPECT_EQ(all_names(), (std::vector<std::string>{"张三", "", " 李 四 ", "O'Brien \"Bob\"", "表\t格\n"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordStoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testing_support::backend_name);
 
 }  // namespace
 }  // namespace qinghe

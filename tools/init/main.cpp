@@ -1,6 +1,7 @@
 // qinghe-init DIR [--demo | --large | --missing]: brings a data folder's five record
 // files into being, empty or filled with a sample school; with --missing only those
 // that are missing, empty. Never overwrites a record file.
+// The forms for a school on a PostgreSQL server are in server_init.h.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "sample_data/data_folder_setup.h"
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
+#include "server_init.h"
 #include "store/text_forms.h"
 
 namespace {
@@ -74,6 +76,7 @@ int create_missing(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = run_server_init(argc, argv); status >= 0) return status;
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr, "用法：qinghe-init 目录 [--demo | --large | --missing]\n");

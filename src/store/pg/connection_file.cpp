@@ -1,0 +1,129 @@
+#include "store/pg/connection_file.h"
+
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace qinghe {
+namespace {
+
+std::string file_in(const std::string& folder) { return folder + "/" + std::string(kConnectionFileName); }
+
+// Whether the connection string names a password (and so must be kept secret).
+bool names_password(const std::string& conninfo, bool& valid, std::string& error) {
+    char* err = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &err);
+    valid = options != nullptr;
+    if (err != nullptr) {
+        error = err;
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        PQfreemem(err);
+    }
+    bool password = false;
+    for (PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val != nullptr && o->val[0] != '\0') password = true;
+    PQconninfoFree(options);
+    return password;
+}
+
+std::string octal_mode(mode_t m) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(m & 07777));
+    return buf;
+}
+
+}  // namespace
+
+std::optional<PgTableName> server_table_for(const std::string& completed_name) {
+    const size_t slash = completed_name.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : completed_name.substr(0, slash);
+    std::string last = slash == std::string::npos ? completed_name : completed_name.substr(slash + 1);
+    char* resolved = ::realpath(dir.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    PgTableName name;
+    name.folder = resolved;
+    ::free(resolved);
+    struct stat st {};
+    if (::lstat(file_in(name.folder).c_str(), &st) != 0) return std::nullopt;
+    if (last.size() > 4 && last.ends_with(".edb")) last.resize(last.size() - 4);
+    name.table = last;
+    return name;
+}
+
+bool folder_uses_server(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(file_in(folder).c_str(), &st) == 0;
+}
+
+bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem) {
+    const std::string path = file_in(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        problem = "无法读取数据库连接文件 " + path;
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    if (n < 0) {
+        problem = "无法读取数据库连接文件 " + path;
+        return false;
+    }
+    conninfo.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        conninfo += (conninfo.empty() ? "" : " ") + line.substr(first);
+    }
+    if (conninfo.empty()) {
+        problem = "数据库连接文件 " + path + " 中没有连接字符串";
+        return false;
+    }
+    bool valid = false;
+    std::string error;
+    const bool password = names_password(conninfo, valid, error);
+    if (!valid) {
+        problem = "数据库连接文件 " + path + " 中的连接字符串无效：" + error;
+        return false;
+    }
+    if (password && (st.st_mode & 077) != 0) {
+        problem = "数据库连接文件 " + path + " 含有密码，却允许其他用户读取（权限 " + octal_mode(st.st_mode) +
+                  "），已拒绝使用；请执行 chmod 600 " + path + "，或把密码移到 ~/.pgpass";
+        return false;
+    }
+    return true;
+}
+
+bool write_connection_file(const std::string& folder, const std::string& conninfo, std::string& problem) {
+    const std::string path = file_in(folder);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = "无法创建数据库连接文件 " + path + "（已存在或无权写入）";
+        return false;
+    }
+    const std::string text = "# 青禾班务通：本目录的数据在 PostgreSQL 服务器上（libpq 连接字符串）\n" + conninfo + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        problem = "无法写入数据库连接文件 " + path;
+    }
+    return ok;
+}
+
+}  // namespace qinghe

@@ -1,0 +1,252 @@
+#include "store/pg/pg_connection.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "store/pg/pg_schema.h"
+
+namespace qinghe::pg {
+namespace {
+
+ServerProblemPresenter& presenter() {
+    static ServerProblemPresenter p = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    return p;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+struct Pool {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::unique_ptr<Connection>>> idle;
+};
+
+Pool& pool() {
+    static Pool* p = new Pool;  // outlives every RecordStore, also static ones
+    return *p;
+}
+
+constexpr size_t kIdlePerServer = 8;
+
+}  // namespace
+
+void set_server_problem_presenter(ServerProblemPresenter p) { presenter() = std::move(p); }
+void present_server_problem(const std::string& text) {
+    if (presenter()) presenter()(text);
+}
+
+std::string quote_identifier(std::string_view name) {
+    std::string q = "\"";
+    for (const char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+Connection::Connection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+Connection::~Connection() {
+    if (conn_ != nullptr) PQfinish(conn_);
+}
+
+bool Connection::broken() const { return lost_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+
+std::string Connection::server_name() const {
+    std::string host, port;
+    if (conn_ != nullptr) {
+        host = PQhost(conn_) ? PQhost(conn_) : "";
+        port = PQport(conn_) ? PQport(conn_) : "";
+    }
+    if (host.empty()) host = "localhost";
+    return port.empty() ? host : host + ":" + port;
+}
+
+void Connection::fail(const std::string& what) {
+    problem_ = "数据库服务器 " + server_name() + " " + what;
+}
+
+bool Connection::connect() {
+    if (conn_ != nullptr) PQfinish(conn_);
+    prepared_.clear();
+    field_lists.clear();
+    ++generation_;
+    lost_ = false;
+    conn_ = PQconnectdb(conninfo_.c_str());
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+        fail("无法连接：" + trimmed(conn_ ? PQerrorMessage(conn_) : "内存不足"));
+        return false;
+    }
+    // The server's notices (a shutdown announced, say) are not the user's business;
+    // the failure that follows is reported.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Date-times in ISO form, numbers in their shortest exact form, every commit
+    // durable before it is acknowledged.
+    PGresult* r = PQexec(conn_,
+                         "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                         "SET extra_float_digits = 1; SET synchronous_commit = on; "
+                         "SET lock_timeout = '5s'; SET client_min_messages = warning; "
+                         // A cursor is planned as the whole query: it is read to its end.
+                         "SET cursor_tuple_fraction = 1.0");
+    const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!set) {
+        fail("拒绝了连接设置：" + trimmed(PQerrorMessage(conn_)));
+        return false;
+    }
+    if (check_version) {
+        std::string why;
+        if (!schema_is_current(*this, why)) {
+            problem_ = "数据库服务器 " + server_name() + " 上" + why;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Connection::ready() {
+    problem_.clear();
+    sqlstate_.clear();
+    if (!broken()) return true;
+    const bool had = conn_ != nullptr;
+    if (connect()) return true;
+    // A lost connection that cannot be made again is shown once per failed action; a
+    // first connection that fails is the opener's to report.
+    if (had) present_server_problem(problem_ + "（连接已断开，未能重新连接）");
+    return false;
+}
+
+Result Connection::checked(PGresult* r) {
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    sqlstate_ = state ? state : "";
+    const std::string reason = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    PQclear(r);
+    // A failure without an SQLSTATE comes from libpq itself: the connection is gone,
+    // as it is when the server says it is shutting down or has lost the session.
+    if (sqlstate_.empty() || sqlstate_.starts_with("08") || sqlstate_.starts_with("57P")) lost_ = true;
+    if (broken()) {
+        fail("的连接中断：" + (reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason));
+        present_server_problem(problem_);
+    } else {
+        fail("拒绝了操作：" + reason);
+    }
+    return nullptr;
+}
+
+Result Connection::exec(std::string_view sql, const std::vector<Param>& params) {
+    if (conn_ == nullptr) return nullptr;
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+    const std::string text(sql);
+    return checked(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                nullptr, nullptr, 0));
+}
+
+bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
+    return exec(sql, params) != nullptr;
+}
+
+Result Connection::exec_cached(const std::string& sql, const std::vector<Param>& params) {
+    if (conn_ == nullptr) return nullptr;
+    size_t at = 0;
+    while (at < prepared_.size() && prepared_[at] != sql) ++at;
+    const std::string name = "q" + std::to_string(at);
+    if (at == prepared_.size()) {
+        if (!checked(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr)))
+            return nullptr;
+        prepared_.push_back(sql);
+    }
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+    return checked(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+                                  nullptr, 0));
+}
+
+std::vector<Result> Connection::exec_together(
+    const std::vector<std::pair<std::string, std::vector<Param>>>& statements) {
+    std::vector<Result> results;
+    if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
+    bool sent = true;
+    for (const auto& [sql, params] : statements) {
+        std::vector<const char*> values;
+        for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+        sent = sent && PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                                         values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    bool ok = sent;
+    PGresult* failed = nullptr;
+    // Every statement's result, each followed by a null; then the sync.
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            ok = sent = false;
+            break;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            results.emplace_back(r);
+        } else {
+            if (failed == nullptr && st != PGRES_PIPELINE_ABORTED) failed = r;
+            else PQclear(r);
+            ok = false;
+        }
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    if (sent) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (!ok) {
+        results.clear();
+        checked(failed);  // the reason, and whether the connection is lost
+    }
+    return results;
+}
+
+bool Connection::in_transaction() const {
+    return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+void drop_idle_connections() {
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    p.idle.clear();
+}
+
+std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(const std::string& conninfo) {
+    std::unique_ptr<Connection> c;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        auto& idle = p.idle[conninfo];
+        if (!idle.empty()) {
+            c = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    if (!c) c = std::make_unique<Connection>(conninfo);
+    return {c.release(), [](Connection* conn) {
+                std::unique_ptr<Connection> owned(conn);
+                if (owned->broken() || owned->in_transaction()) return;
+                Pool& p = pool();
+                std::lock_guard lock(p.mutex);
+                auto& idle = p.idle[owned->conninfo()];
+                if (idle.size() < kIdlePerServer) idle.push_back(std::move(owned));
+            }};
+}
+
+}  // namespace qinghe::pg

@@ -1,0 +1,102 @@
+#pragma once
+// A connection to the PostgreSQL server that keeps a school's records, over libpq.
+// Every statement is run with text parameters and text results; failures are
+// boolean results with the server's reason kept, nothing throws.
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/record_schema.h"
+
+namespace qinghe::pg {
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A text parameter; nullopt is SQL NULL.
+using Param = std::optional<std::string>;
+
+class Connection {
+public:
+    explicit Connection(std::string conninfo);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects (again, after a lost connection) and checks the schema's version;
+    // true when the connection is ready. Called before every action.
+    bool ready();
+    bool broken() const;
+
+    // Runs one statement; null on failure (the reason in problem()).
+    Result exec(std::string_view sql, const std::vector<Param>& params = {});
+    // Runs one statement that returns no rows; false on failure.
+    bool run(std::string_view sql, const std::vector<Param>& params = {});
+    // exec for a statement run often: prepared once per connection.
+    Result exec_cached(const std::string& sql, const std::vector<Param>& params);
+
+    // Sends the statements together and waits once for all their results (libpq's
+    // pipeline mode); empty when any of them failed.
+    std::vector<Result> exec_together(const std::vector<std::pair<std::string, std::vector<Param>>>& statements);
+
+    bool in_transaction() const;
+    // The SQLSTATE of the last failure ("40001", "23505", ...), empty when none.
+    const std::string& sqlstate() const { return sqlstate_; }
+    // Why the last action failed, naming the server: what the user is shown.
+    const std::string& problem() const { return problem_; }
+    // "host:port" (or the socket folder) of the server.
+    std::string server_name() const;
+    const std::string& conninfo() const { return conninfo_; }
+    // The libpq connection, for what the statements above do not cover (COPY).
+    PGconn* raw() const { return conn_; }
+
+    // Counts the connects: what lives in a session (cursors) is gone when it changes.
+    uint64_t generation() const { return generation_; }
+    // The field lists of the tables opened on this session; a school's tables never
+    // change while it runs, so each is read once per connect.
+    std::map<std::string, std::vector<StoredField>, std::less<>> field_lists;
+
+    // Whether the schema's version is checked on connecting; only qinghe-init, which
+    // creates the schema, connects without.
+    bool check_version = true;
+
+private:
+    bool connect();
+    void fail(const std::string& what);
+    Result checked(PGresult* r);
+
+    std::string conninfo_;
+    PGconn* conn_ = nullptr;
+    bool lost_ = false;
+    uint64_t generation_ = 0;  // the server went away: connect again before the next statement
+    std::vector<std::string> prepared_;  // SQL of statement "q<index>"
+    std::string problem_;
+    std::string sqlstate_;
+};
+
+// Connections of the process, kept for the next open of the same server: a school's
+// windows open and close record files all the time.
+std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(const std::string& conninfo);
+
+// Closes the kept connections (of every server); the next open connects anew.
+void drop_idle_connections();
+
+// Shown when the server cannot be reached or the connection is lost (the windows
+// install a message box; by default the text goes to standard error).
+using ServerProblemPresenter = std::function<void(const std::string& text)>;
+void set_server_problem_presenter(ServerProblemPresenter presenter);
+void present_server_problem(const std::string& text);
+
+// SQL identifier in double quotes.
+std::string quote_identifier(std::string_view name);
+
+}  // namespace qinghe::pg

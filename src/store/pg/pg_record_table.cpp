@@ -1,0 +1,574 @@
+#include "store/pg/pg_record_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "store/filter_sql.h"
+#include "store/pg/pg_schema.h"
+#include "store/record_errors.h"
+#include "store/stored_values.h"
+#include "store/text_forms.h"
+
+namespace qinghe {
+
+std::unique_ptr<RecordBackend> open_pg_record_table(const PgTableName& name, std::string& problem) {
+    std::string conninfo;
+    if (!read_connection_file(name.folder, conninfo, problem)) return nullptr;
+    pg::Borrowed conn = pg::borrow_connection(conninfo);
+    if (!conn->ready()) {
+        problem = conn->problem();
+        return nullptr;
+    }
+    std::vector<StoredField> fields;
+    if (const auto known = conn->field_lists.find(name.table); known != conn->field_lists.end()) {
+        fields = known->second;
+    } else {
+        if (!pg::read_table_fields(*conn, name.table, fields)) {
+            // A missing table is a missing file; a failed read has a reason to give.
+            problem = conn->problem();
+            return nullptr;
+        }
+        conn->field_lists.emplace(name.table, fields);
+    }
+    return std::make_unique<pg::RecordTable>(std::move(conn), name.table, name.folder + "/" + name.table + ".edb",
+                                             std::move(fields));
+}
+
+namespace pg {
+namespace {
+
+// Pages of the plain walk grow while it goes on, up to this many records; a filter's
+// matches are fetched in smaller pages, as most searches stop at the first.
+constexpr size_t kFirstPage = 64;
+constexpr size_t kLargestPage = 4096;
+// A filter's matches are selected at once by a cursor on the server (as the bare
+// query would select them) and fetched from it a page at a time; a walk through the
+// whole file goes on from its first page with a cursor too.
+constexpr size_t kFirstMatchPage = 1024;
+constexpr size_t kStreamPage = 8192;
+// An append that meets another desk's append at the same id tries again.
+constexpr int kAppendAttempts = 20;
+
+std::string real_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+std::string float_text(float f) {
+    if (std::isnan(f)) return "NaN";
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+template <class T>
+T parse_real(const char* text) {
+    std::string_view s(text);
+    if (s == "NaN") return std::numeric_limits<T>::quiet_NaN();
+    if (s == "Infinity") return std::numeric_limits<T>::infinity();
+    if (s == "-Infinity") return -std::numeric_limits<T>::infinity();
+    T v{};
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string hex_bytea(std::string_view s) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\\x";
+    for (const char c : s) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+}
+
+class Builder {
+public:
+    Builder(std::vector<Param>& params, int first) : params_(params), next_(first) {}
+    std::string add(std::string value, std::string_view type) {
+        params_.push_back(std::move(value));
+        return "$" + std::to_string(next_++) + "::" + std::string(type);
+    }
+
+private:
+    std::vector<Param>& params_;
+    int next_;
+};
+
+const StoredField& checked_field(const std::vector<StoredField>& fields, const Condition& c,
+                                 const std::string& file) {
+    const int i = field_index(fields, c.field);
+    if (i < 0) fatal_no_such_field(file, c.field);
+    const StoredField& f = fields[static_cast<size_t>(i)];
+    switch (c.op) {
+        case Condition::Op::NumberEquals:
+            if (!is_numeric(f.kind)) fatal_not_a_number(file, c.field);
+            break;
+        case Condition::Op::TextContains:
+        case Condition::Op::TextEquals:
+            if (f.kind != Kind::Text) fatal_kind_mismatch(file, c.field);
+            break;
+        case Condition::Op::DateWithin:
+            if (f.kind != Kind::DateTime) fatal_kind_mismatch(file, c.field);
+            break;
+    }
+    return f;
+}
+
+// |value - x| <= 1e-7 in double arithmetic, as the record-by-record test; the
+// BETWEEN, a little wider, lets an index narrow it.
+std::string number_condition(const std::string& col, double x, Builder& b) {
+    const double widen = 2 * kNumberTolerance + std::fabs(x) * 1e-15;
+    const std::string v = col + "::float8";
+    std::string sql = "(" + v + " BETWEEN " + b.add(real_text(x - widen), "float8") + " AND " +
+                      b.add(real_text(x + widen), "float8") + " AND abs(" + v + " - " +
+                      b.add(real_text(x), "float8") + ") <= " + b.add(real_text(kNumberTolerance), "float8") + ")";
+    if (numbers_equal(0.0, x)) sql = "(" + sql + " OR " + col + " IS NULL)";
+    return sql;
+}
+
+// find_text(value, keyword) != -1 on the stored text; NULL reads as the empty text.
+std::string contains_condition(const std::string& col, const std::string& keyword, Builder& b) {
+    if (keyword.empty()) return "(" + col + " <> '')";
+    if ((static_cast<unsigned char>(keyword[0]) & 0xC0) == 0x80) return "false";
+    if (valid_utf8(keyword)) return "(strpos(" + col + ", " + b.add(keyword, "text") + ") > 0)";
+    // A keyword cut inside a character still matches the bytes it has.
+    return "(position(" + b.add(hex_bytea(keyword), "bytea") + " in convert_to(" + col + ", 'UTF8')) > 0)";
+}
+
+std::string text_equals_condition(const std::string& col, const std::string& text, Builder& b) {
+    if (text.empty()) return "(" + col + " = '' OR " + col + " IS NULL)";
+    if (!valid_utf8(text)) return "false";  // never stored
+    return "(" + col + " = " + b.add(text, "text") + ")";
+}
+
+std::string date_condition(const std::string& col, DateTime first_day, DateTime last_day, Builder& b) {
+    const DateTime first = clamp_datetime(first_day);
+    DateTime from = date_part(first);
+    if (from < first) {
+        const CivilTime c = to_civil(from);
+        from = make_datetime(c.year, c.month, c.day + 1);
+    }
+    const DateTime to = date_part(last_day);
+    const CivilTime t = to_civil(to);
+    const std::string last =
+        b.add(stored_datetime_text(make_datetime(t.year, t.month, t.day, 23, 59, 59)), "timestamp");
+    std::string sql = from <= datetime_min()
+                          ? "(" + col + " <= " + last + ")"
+                          : "(" + col + " BETWEEN " + b.add(stored_datetime_text(from), "timestamp") + " AND " +
+                                last + ")";
+    const DateTime empty = date_part(datetime_empty());
+    if (from <= empty && empty <= to) sql = "(" + sql + " OR " + col + " IS NULL)";
+    return sql;
+}
+
+bool one_row_changed(const Result& r) { return r && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
+
+}  // namespace
+
+Param param_of(const Value& v) {
+    switch (v.kind()) {
+        case Kind::Boolean: return std::string(v.as_bool() ? "t" : "f");
+        case Kind::Int8:
+        case Kind::Int16:
+        case Kind::Int32:
+        case Kind::Int64: return std::to_string(v.as_whole());
+        case Kind::Float32: return float_text(static_cast<float>(v.as_real()));
+        case Kind::Number: return real_text(v.as_real());
+        case Kind::Text: return v.as_text();
+        case Kind::DateTime: return stored_datetime_text(v.as_datetime());
+    }
+    return std::nullopt;
+}
+
+Value value_of(const char* text, bool is_null, Kind kind) {
+    if (is_null) return Value::empty_of(kind);
+    switch (kind) {
+        case Kind::Boolean: return Value::boolean(text[0] == 't');
+        case Kind::Int8:
+        case Kind::Int16:
+        case Kind::Int32:
+        case Kind::Int64: {
+            int64_t i = 0;
+            std::from_chars(text, text + std::strlen(text), i);
+            return Value::whole(kind, i);
+        }
+        case Kind::Float32: return Value::float32(parse_real<float>(text));
+        case Kind::Number: return Value::number(parse_real<double>(text));
+        case Kind::Text: return Value::text(text);
+        case Kind::DateTime: {
+            DateTime t;
+            if (parse_stored_datetime(text, t)) return Value::datetime(clamp_datetime(t));
+            return Value::text(text);  // not a date-time this program wrote
+        }
+    }
+    return Value::text(text);
+}
+
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Row>& out) {
+    const int n = PQntuples(r);
+    out.clear();
+    out.reserve(static_cast<size_t>(n));
+    for (int row = 0; row < n; ++row) {
+        Row rec;
+        std::from_chars(PQgetvalue(r, row, 0), PQgetvalue(r, row, 0) + PQgetlength(r, row, 0), rec.id);
+        rec.values.reserve(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int col = static_cast<int>(i) + 1;
+            rec.values.push_back(value_of(PQgetvalue(r, row, col), PQgetisnull(r, row, col), fields[i].kind));
+        }
+        out.push_back(std::move(rec));
+    }
+}
+
+std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
+                             std::vector<Param>& params, const std::string& file) {
+    Builder b(params, first_param);
+    std::string where;
+    for (const Condition& c : filter) {
+        const std::string col = quote_identifier(checked_field(fields, c, file).name);
+        std::string cond;
+        switch (c.op) {
+            case Condition::Op::NumberEquals: cond = number_condition(col, c.number, b); break;
+            case Condition::Op::TextContains: cond = contains_condition(col, c.text, b); break;
+            case Condition::Op::TextEquals: cond = text_equals_condition(col, c.text, b); break;
+            case Condition::Op::DateWithin: cond = date_condition(col, c.first_day, c.last_day, b); break;
+        }
+        where += " AND " + cond;
+    }
+    return where;
+}
+
+std::optional<size_t> Page::find(int64_t id) const {
+    if (!valid || id < from) return std::nullopt;
+    const auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const Row& r, int64_t x) { return r.id < x; });
+    if (it != rows.end()) return static_cast<size_t>(it - rows.begin());
+    if (to_end) return rows.size();
+    return std::nullopt;
+}
+
+RecordTable::~RecordTable() { close_cursor(); }
+
+void RecordTable::close_cursor() {
+    const bool open = (all_cursor_.open || match_cursor_.open) && conn_->generation() == cursor_generation_;
+    all_cursor_.open = false;
+    match_cursor_.open = false;
+    // Ending the read transaction closes the cursors with it.
+    if (open && !conn_->broken() && conn_->in_transaction()) conn_->run("COMMIT");
+}
+
+bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
+                                 const std::vector<Param>& params, size_t first_limit) {
+    const bool continues = cursor.open && conn_->generation() == cursor_generation_ && page.valid &&
+                           !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
+    if (!conn_->ready()) return false;
+    size_t limit = kStreamPage;
+    Result r;
+    if (!continues) {
+        if (cursor.open) {
+            cursor.open = false;
+            if (!conn_->run(std::string("CLOSE ") + cursor.name)) return false;
+        }
+        // The cursor streams the rows as they are fetched, in a read transaction that
+        // lasts until the last page, the next change, or the file stops being current.
+        // Opening it and the first page take one round trip.
+        std::vector<std::pair<std::string, std::vector<Param>>> statements;
+        if (!conn_->in_transaction()) {
+            close_cursor();
+            statements.push_back({"BEGIN READ ONLY", {}});
+        }
+        std::vector<Param> all = {std::to_string(from)};
+        all.insert(all.end(), params.begin(), params.end());
+        statements.push_back({std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
+                                  " WHERE id >= $1::int8" + where + " ORDER BY id",
+                              std::move(all)});
+        limit = first_limit;
+        statements.push_back({"FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name, {}});
+        std::vector<Result> results = conn_->exec_together(statements);
+        if (results.empty()) {
+            if (!conn_->broken() && conn_->in_transaction()) conn_->run("ROLLBACK");
+            all_cursor_.open = match_cursor_.open = false;
+            return false;
+        }
+        cursor.open = true;
+        cursor_generation_ = conn_->generation();
+        r = std::move(results.back());
+    } else {
+        r = conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
+        if (!r) {
+            if (!conn_->broken() && conn_->in_transaction()) conn_->run("ROLLBACK");
+            all_cursor_.open = match_cursor_.open = false;
+            return false;
+        }
+    }
+    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() &&
+        row_ < page.rows.data() + page.rows.size()) {
+        row_ = nullptr;
+        resolved_ = false;
+    }
+    rows_of(r.get(), fields_, page.rows);
+    page.valid = true;
+    page.from = from;
+    page.to_end = page.rows.size() < limit;
+    if (page.to_end) {
+        Cursor& other = &cursor == &all_cursor_ ? match_cursor_ : all_cursor_;
+        if (other.open) {
+            cursor.open = false;
+            conn_->run(std::string("CLOSE ") + cursor.name);
+        } else {
+            close_cursor();
+        }
+    }
+    return true;
+}
+
+RecordTable::RecordTable(Borrowed conn, std::string table, std::string path, std::vector<StoredField> fields)
+    : conn_(std::move(conn)), table_(std::move(table)), path_(std::move(path)), fields_(std::move(fields)) {
+    ident_ = table_identifier(table_);
+    select_ = "SELECT id";
+    for (const StoredField& f : fields_) select_ += ", " + quote_identifier(f.name);
+    select_ += " FROM " + ident_;
+}
+
+int RecordTable::field_index(std::string_view name) { return qinghe::field_index(fields_, name); }
+
+void RecordTable::forget_pages() {
+    close_cursor();
+    all_.valid = false;
+    matching_.valid = false;
+    row_ = nullptr;
+    resolved_ = false;
+}
+
+void RecordTable::go_first() {
+    // A walk from the start sees what other desks have written since the last one.
+    forget_pages();
+    count_.reset();
+    lower_ = INT64_MIN;
+    at_end_ = false;
+}
+
+bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, const std::vector<Param>& params,
+                        size_t first_limit, size_t max_limit) {
+    const bool continues = page.valid && !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
+    const size_t limit = continues ? std::min(page.next_limit * 2, max_limit) : first_limit;
+    if (!conn_->ready()) return false;
+    std::vector<Param> all = {std::to_string(from), std::to_string(limit)};
+    all.insert(all.end(), params.begin(), params.end());
+    Result r = conn_->exec_cached(select_ + " WHERE id >= $1::int8" + where + " ORDER BY id LIMIT $2::int8", all);
+    if (!r) return false;
+    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() && row_ < page.rows.data() + page.rows.size()) {
+        row_ = nullptr;
+        resolved_ = false;
+    }
+    rows_of(r.get(), fields_, page.rows);
+    page.valid = true;
+    page.from = from;
+    page.to_end = page.rows.size() < limit;
+    page.next_limit = limit;
+    return true;
+}
+
+void RecordTable::place(Page& page, size_t index) {
+    row_ = &page.rows[index];
+    lower_ = row_->id;
+    resolved_ = true;
+    at_end_ = false;
+}
+
+bool RecordTable::resolve() {
+    if (resolved_) return true;
+    if (const auto m = matching_.find(lower_); m && *m < matching_.rows.size() && matching_.rows[*m].id == lower_) {
+        place(matching_, *m);
+        return true;
+    }
+    std::optional<size_t> i = all_.find(lower_);
+    if (!i) {
+        // The first page by itself; reading on past it streams the rest.
+        const bool walking = all_.valid && !all_.to_end && !all_.rows.empty() && lower_ == all_.rows.back().id + 1;
+        if (walking ? !fetch_streamed(all_, all_cursor_, lower_, "", {}, kStreamPage)
+                    : !fetch(all_, lower_, "", {}, kFirstPage, kLargestPage))
+            return false;
+        i = all_.find(lower_);
+        if (!i) return false;
+    }
+    if (*i == all_.rows.size()) {
+        resolved_ = true;
+        at_end_ = true;
+        row_ = nullptr;
+        return true;
+    }
+    place(all_, *i);
+    return true;
+}
+
+bool RecordTable::on_record() { return resolve() && !at_end_; }
+
+Value RecordTable::value(int i) {
+    if (!on_record()) return Value::empty_of(fields_[static_cast<size_t>(i)].kind);
+    return row_->values[static_cast<size_t>(i)];
+}
+
+bool RecordTable::skip() {
+    if (!on_record()) return false;
+    if (lower_ == INT64_MAX) {
+        at_end_ = true;
+        row_ = nullptr;
+        return true;
+    }
+    lower_ = row_->id + 1;
+    resolved_ = false;
+    row_ = nullptr;
+    return true;
+}
+
+void RecordTable::return_to(int64_t id) {
+    lower_ = id;
+    resolved_ = false;
+    at_end_ = false;
+    row_ = nullptr;
+}
+
+int64_t RecordTable::record_count() {
+    if (!count_) {
+        if (!conn_->ready()) return 0;
+        Result r = conn_->exec_cached("SELECT count(*) FROM " + ident_, {});
+        if (!r) return 0;
+        count_ = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+    }
+    return *count_;
+}
+
+void RecordTable::prepare_filter(const Filter& filter) {
+    filter_params_.clear();
+    // Parameter $1 is the first id.
+    filter_where_ = filter_condition(filter, fields_, 2, filter_params_, path_);
+    if (row_ != nullptr && !matching_.rows.empty() && row_ >= matching_.rows.data() &&
+        row_ < matching_.rows.data() + matching_.rows.size()) {
+        row_ = nullptr;
+        resolved_ = false;
+    }
+    close_cursor();
+    matching_.valid = false;
+    matching_.rows.clear();
+    filter_ = filter;
+    filter_ready_ = true;
+}
+
+bool RecordTable::find_next(const Filter& filter) {
+    if (!filter_ready_ || filter != filter_) prepare_filter(filter);
+    if (resolved_ && at_end_) return false;
+    const int64_t from = lower_;
+    std::optional<size_t> i = matching_.find(from);
+    if (!i) {
+        if (!fetch_streamed(matching_, match_cursor_, from, filter_where_, filter_params_, kFirstMatchPage))
+            return false;
+        i = matching_.find(from);
+        if (!i) return false;
+    }
+    if (*i == matching_.rows.size()) return false;
+    place(matching_, *i);
+    return true;
+}
+
+bool RecordTable::append(const std::vector<Value>& row) {
+    close_cursor();  // a change is never made inside the read transaction
+    std::string sql = "INSERT INTO " + ident_ + "(id, deleted";
+    for (const StoredField& f : fields_) sql += ", " + quote_identifier(f.name);
+    sql += ") SELECT coalesce(max(id), 0) + 1, false";
+    std::vector<Param> params;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        sql += ", $" + std::to_string(i + 1) + "::" + std::string(column_type(fields_[i].kind));
+        params.push_back(param_of(row[i]));
+    }
+    sql += " FROM " + ident_ + " RETURNING id";
+    for (int attempt = 0; attempt < kAppendAttempts; ++attempt) {
+        if (!conn_->ready()) return false;
+        Result r = conn_->exec_cached(sql, params);
+        if (r && PQntuples(r.get()) == 1) {
+            const int64_t id = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+            if (count_) ++*count_;
+            forget_pages();
+            return_to(id);
+            return true;
+        }
+        // Another desk took the same id between the two steps of the statement.
+        if (conn_->sqlstate() != "23505") return false;
+    }
+    return false;
+}
+
+bool RecordTable::update(const std::vector<std::pair<int, Value>>& values) {
+    close_cursor();  // a change is never made inside the read transaction
+    if (!on_record()) return false;
+    if (values.empty()) return true;
+    const int64_t id = row_->id;
+    std::string sql = "UPDATE " + ident_ + " SET ";
+    std::vector<Param> params;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const StoredField& f = fields_[static_cast<size_t>(values[i].first)];
+        sql += (i ? ", " : "") + quote_identifier(f.name) + " = $" + std::to_string(i + 1) +
+               "::" + std::string(column_type(f.kind));
+        params.push_back(param_of(values[i].second));
+    }
+    sql += " WHERE id = $" + std::to_string(values.size() + 1) + "::int8";
+    params.push_back(std::to_string(id));
+    if (!conn_->ready() || !one_row_changed(conn_->exec_cached(sql, params))) return false;
+    forget_pages();
+    return_to(id);
+    return true;
+}
+
+bool RecordTable::mark_deleted() {
+    close_cursor();  // a change is never made inside the read transaction
+    if (!on_record()) return false;
+    const int64_t id = row_->id;
+    if (!conn_->ready() ||
+        !one_row_changed(conn_->exec_cached("UPDATE " + ident_ + " SET deleted = true WHERE id = $1::int8",
+                                            {std::to_string(id)})))
+        return false;
+    forget_pages();
+    return_to(id);
+    return true;
+}
+
+bool RecordTable::purge() {
+    close_cursor();  // a change is never made inside the read transaction
+    if (!conn_->ready()) return false;
+    Result r = conn_->exec("DELETE FROM " + ident_ + " WHERE deleted");
+    if (!r) return false;
+    if (count_) *count_ -= std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+    const std::optional<int64_t> count = count_;
+    go_first();
+    count_ = count;
+    return true;
+}
+
+bool RecordTable::clear() {
+    close_cursor();  // a change is never made inside the read transaction
+    if (!conn_->ready() || !conn_->run("DELETE FROM " + ident_)) return false;
+    go_first();
+    count_ = 0;
+    return true;
+}
+
+}  // namespace pg
+}  // namespace qinghe

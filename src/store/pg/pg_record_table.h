@@ -1,0 +1,126 @@
+#pragma once
+// A record file kept as a table on a PostgreSQL server, behind the same interface
+// as an SQLite record file. Records are read a page at a time in id order, so that
+// walking the file costs one round trip per page, not per record; every change is
+// one statement (and so one transaction) committed before it returns.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/pg/connection_file.h"
+#include "store/pg/pg_connection.h"
+#include "store/record_backend.h"
+
+namespace qinghe {
+
+// Opens the table a record file name stands for on its folder's server; null with
+// the reason in `problem` when the connection file is refused, the server cannot be
+// reached, the schema is not this program's, or there is no such table.
+std::unique_ptr<RecordBackend> open_pg_record_table(const PgTableName& name, std::string& problem);
+
+namespace pg {
+
+using Borrowed = std::unique_ptr<Connection, std::function<void(Connection*)>>;
+
+struct Row {
+    int64_t id = 0;
+    std::vector<Value> values;
+};
+
+// Consecutive records (or consecutive matches of a filter) from id `from` on.
+struct Page {
+    bool valid = false;
+    int64_t from = 0;
+    std::vector<Row> rows;
+    bool to_end = false;  // nothing after the last row
+    size_t next_limit = 0;
+
+    // Index of the first row whose id is at least `id`, when the page knows it.
+    std::optional<size_t> find(int64_t id) const;
+};
+
+class RecordTable : public RecordBackend {
+public:
+    // `path` is the record file the table stands for, as error boxes name it.
+    RecordTable(Borrowed conn, std::string table, std::string path, std::vector<StoredField> fields);
+    ~RecordTable() override;
+
+    const std::string& path() const override { return path_; }
+    const std::vector<StoredField>& fields() const override { return fields_; }
+    int field_index(std::string_view name) override;
+    void go_first() override;
+    bool skip() override;
+    bool on_record() override;
+    Value value(int i) override;
+    void return_to(int64_t id) override;
+    int64_t position_id() const override { return lower_; }
+    int64_t record_count() override;
+    bool find_next(const Filter& filter) override;
+    bool append(const std::vector<Value>& row) override;
+    bool update(const std::vector<std::pair<int, Value>>& values) override;
+    bool mark_deleted() override;
+    bool purge() override;
+    bool clear() override;
+    void stop_reading() override { close_cursor(); }
+
+    Connection& connection() { return *conn_; }
+    const std::string& table() const { return table_; }
+
+private:
+    bool resolve();
+    bool fetch(Page& page, int64_t from, const std::string& where, const std::vector<Param>& params,
+               size_t first_limit, size_t max_limit);
+    void place(Page& page, size_t index);
+    // After a change: every page read before it is stale.
+    void forget_pages();
+    void prepare_filter(const Filter& filter);
+    struct Cursor {
+        const char* name;
+        bool open = false;
+    };
+    bool fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
+                        const std::vector<Param>& params, size_t first_limit);
+    // Ends the read transaction of the cursors, and so the cursors.
+    void close_cursor();
+
+    Borrowed conn_;
+    std::string table_;
+    std::string path_;
+    std::string ident_;   // qinghe."table"
+    std::string select_;  // SELECT id, <fields> FROM qinghe."table"
+    std::vector<StoredField> fields_;
+    std::optional<int64_t> count_;
+
+    Page all_;
+    Page matching_;
+    Filter filter_;
+    bool filter_ready_ = false;
+    std::string filter_where_;
+    std::vector<Param> filter_params_;
+    Cursor all_cursor_{"qinghe_walk"};
+    Cursor match_cursor_{"qinghe_matches"};
+    uint64_t cursor_generation_ = 0;
+
+    int64_t lower_ = INT64_MIN;
+    bool resolved_ = false;
+    bool at_end_ = false;
+    const Row* row_ = nullptr;
+};
+
+// Value <-> the text form a column takes and gives.
+Param param_of(const Value& v);
+Value value_of(const char* text, bool is_null, Kind kind);
+
+// The rows of a result as records: column 0 the id, then one column per field.
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Row>& out);
+
+// The filter as a condition on the table's columns (" AND (...)" per condition), its
+// parameters numbered from first_param on. A condition on a field the table does not
+// have, or of a kind the field cannot hold, is fatal as its read would be, naming `file`.
+std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
+                             std::vector<Param>& params, const std::string& file);
+
+}  // namespace pg
+}  // namespace qinghe

@@ -1,0 +1,30 @@
+#pragma once
+// A school's five record files on a PostgreSQL server: creating them there, and
+// copying them between a data folder of SQLite files and the server, keeping every
+// record's id, mark and values exactly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qinghe {
+
+struct CopiedFile {
+    std::string file;  // "学生.edb"
+    int64_t records = 0;
+};
+
+// Creates the program's schema with the five empty record tables on a database that
+// does not have it yet; all or nothing.
+bool create_school_on_server(const std::string& conninfo, std::string& error);
+
+// Copies the five record files of the folder into a database without the schema,
+// creating it; all or nothing.
+bool copy_school_to_server(const std::string& folder, const std::string& conninfo,
+                           std::vector<CopiedFile>& copied, std::string& error);
+
+// Writes the five tables of the server as new record files into the folder (none of
+// them may exist); on failure removes what it created.
+bool copy_school_from_server(const std::string& conninfo, const std::string& folder,
+                             std::vector<CopiedFile>& copied, std::string& error);
+
+}  // namespace qinghe

@@ -1,0 +1,54 @@
+#pragma once
+// One open record file as RecordStore sees it, whatever keeps the records: an SQLite
+// file (OpenRecordFile) or a table on a PostgreSQL server (PgRecordTable).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/record_schema.h"
+#include "store/record_store.h"
+#include "store/value.h"
+
+namespace qinghe {
+
+class RecordBackend {
+public:
+    virtual ~RecordBackend() = default;
+
+    // The file's full path, as the fatal error boxes name it; for a table on a server,
+    // the record file it stands for in the data folder ("<folder>/学生.edb").
+    virtual const std::string& path() const = 0;
+
+    virtual const std::vector<StoredField>& fields() const = 0;
+    // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
+    virtual int field_index(std::string_view name) = 0;
+
+    // The cursor: the first record whose id is at least position_id(), or the end.
+    virtual void go_first() = 0;
+    virtual bool skip() = 0;
+    // True when the cursor stands on a record; false at the end or when it cannot be read.
+    virtual bool on_record() = 0;
+    // Field i of the record under the cursor as stored: the empty value of the field's
+    // kind at the end, the kind of what is stored when the field's kind does not allow it.
+    virtual Value value(int i) = 0;
+    virtual void return_to(int64_t id) = 0;
+    virtual int64_t position_id() const = 0;
+
+    virtual int64_t record_count() = 0;
+    virtual bool find_next(const Filter& filter) = 0;
+
+    // Changes, each one durable transaction; false (nothing changed, cursor where it
+    // was) on failure. Values already have their fields' kinds.
+    virtual bool append(const std::vector<Value>& row) = 0;
+    virtual bool update(const std::vector<std::pair<int, Value>>& values) = 0;
+    virtual bool mark_deleted() = 0;
+    virtual bool purge() = 0;
+    virtual bool clear() = 0;
+
+    // Ends whatever reads are running (and so the locks they hold).
+    virtual void stop_reading() = 0;
+};
+
+}  // namespace qinghe

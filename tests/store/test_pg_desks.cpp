@@ -1,0 +1,164 @@
+// Two desks on one server at the same moment: separate processes checking the same
+// student in, and adding students, at once.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backend_test_support.h"
+#include "store/layouts.h"
+#include "store/pg/desk_transactions.h"
+#include "store/record_store.h"
+
+namespace qinghe {
+namespace {
+
+using testing_support::Backend;
+
+class DesksTest : public testing_support::BackendFolderTest {
+protected:
+    void SetUp() override {
+        BackendFolderTest::SetUp();
+        for (const RecordLayout* layout : all_layouts()) ASSERT_TRUE(create_file(std::string(layout->file_name), *layout));
+    }
+
+    // Runs `desk` in each of `n` processes started together; the exit status of each
+    // is its count of successes (or 255 on an error).
+    std::vector<int> run_desks(int n, const std::function<int(int desk)>& desk) {
+        pg::drop_idle_connections();  // a child never shares its parent's connections
+        int go[2];
+        EXPECT_EQ(::pipe(go), 0);
+        std::vector<pid_t> pids;
+        for (int i = 0; i < n; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                char c;
+                // Every desk starts when the parent closes the pipe.
+                while (::read(go[0], &c, 1) > 0) {
+                }
+                ::_exit(desk(i));
+            }
+            pids.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        std::vector<int> results;
+        for (const pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        return results;
+    }
+};
+
+TEST_P(DesksTest, TwoDesksCheckingTheSameStudentInChargeEachCheckInOnceAndNeverTwiceADay) {
+    constexpr int kDays = 200;
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        // A second student's recharge of the same subject is never touched.
+        ASSERT_TRUE(s.add_record({Value::number(10002), Value::text("乙"), Value::text("女"),
+                                  Value::datetime(make_datetime(2024, 1, 1)), Value::text("数学"), Value::number(500),
+                                  Value::number(0)}));
+        ASSERT_TRUE(s.add_record({Value::number(10001), Value::text("甲"), Value::text("男"),
+                                  Value::datetime(make_datetime(2024, 1, 1)), Value::text("数学"), Value::number(500),
+                                  Value::number(0.5)}));
+    }
+    const std::string folder = folder_.path().string();
+    // Each desk checks the student in on each of the 200 days; they race for every day.
+    const std::vector<int> written = run_desks(2, [&](int desk) {
+        int done = 0;
+        for (int day = 0; day < kDays; ++day) {
+            CheckInValues v{10001, "甲", "男", "数学", make_datetime(2024, 3, 1 + day, 8 + desk, 0, 0)};
+            const ServerCheckIn r = server_check_in(folder, v);
+            if (r.outcome == CheckInOutcome::Failed) return 255;
+            if (r.outcome == CheckInOutcome::CheckedIn) {
+                if (!r.hour_charged) return 255;
+                ++done;
+            }
+        }
+        return done;
+    });
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_NE(written[0], 255);
+    ASSERT_NE(written[1], 255);
+    EXPECT_EQ(written[0] + written[1], kDays);
+
+    EXPECT_EQ(raw("打卡.edb", "SELECT count(*) FROM records"), std::vector<std::string>{std::to_string(kDays)});
+    EXPECT_EQ(raw("打卡.edb", "SELECT count(DISTINCT \"打卡\"::date) FROM records"),
+              std::vector<std::string>{std::to_string(kDays)});
+    EXPECT_EQ(raw("充值.edb", "SELECT \"学号\" || ':' || \"已用\" FROM records ORDER BY id"),
+              (std::vector<std::string>{"10002:0", "10001:200.5"}));
+    // The ids of the check-ins follow the file order without a gap.
+    EXPECT_EQ(raw("打卡.edb", "SELECT max(id) FROM records"), std::vector<std::string>{std::to_string(kDays)});
+}
+
+TEST_P(DesksTest, ASecondCheckInOnTheSameDayChangesNothingAndOneWithoutRechargeChargesNothing) {
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        // The first record is used up; the hour goes to the second.
+        ASSERT_TRUE(s.add_record({Value::number(10001), Value::text("甲"), Value::text("男"),
+                                  Value::datetime(make_datetime(2024, 1, 1)), Value::text("数学"), Value::number(2),
+                                  Value::number(2)}));
+        ASSERT_TRUE(s.add_record({Value::number(10001.00000001), Value::text("甲"), Value::text("男"),
+                                  Value::datetime(make_datetime(2024, 2, 1)), Value::text("数学"), Value::number(5),
+                                  Value::number(2.5)}));
+    }
+    const std::string folder = folder_.path().string();
+    CheckInValues v{10001, "甲", "男", "数学", make_datetime(2024, 3, 1, 23, 59, 59)};
+    ServerCheckIn r = server_check_in(folder, v);
+    EXPECT_EQ(r.outcome, CheckInOutcome::CheckedIn) << r.problem;
+    EXPECT_TRUE(r.hour_charged);
+    v.time = make_datetime(2024, 3, 1, 0, 0, 0);
+    EXPECT_EQ(server_check_in(folder, v).outcome, CheckInOutcome::AlreadyToday);
+    // Another subject, or the next day, is a new check-in.
+    v.time = make_datetime(2024, 3, 2);
+    EXPECT_EQ(server_check_in(folder, v).outcome, CheckInOutcome::CheckedIn);
+    v.subject = "英语";
+    r = server_check_in(folder, v);
+    EXPECT_EQ(r.outcome, CheckInOutcome::CheckedIn);
+    EXPECT_FALSE(r.hour_charged);
+    EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records ORDER BY id"), (std::vector<std::string>{"2", "4.5"}));
+    EXPECT_EQ(raw("打卡.edb", "SELECT \"学科\" || ' ' || \"打卡\" FROM records ORDER BY id"),
+              (std::vector<std::string>{"数学 2024-03-01 23:59:59", "数学 2024-03-02 00:00:00",
+                                        "英语 2024-03-02 00:00:00"}));
+}
+
+TEST_P(DesksTest, TwoDesksAddingStudentsAtOnceNeverGiveOneNumberTwice) {
+    constexpr int kEach = 100;
+    {
+        // The next number follows the last record's, skipping numbers already held.
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("学生"));
+        ASSERT_TRUE(s.add_record({Value::integer(10003), Value::text("丙")}));
+        ASSERT_TRUE(s.add_record({Value::integer(10001), Value::text("甲")}));
+    }
+    const std::string folder = folder_.path().string();
+    std::string problem;
+    EXPECT_EQ(server_add_student(folder, "乙", false, "", "", "", problem), 10002) << problem;
+    const std::vector<int> added = run_desks(2, [&](int desk) {
+        for (int i = 0; i < kEach; ++i) {
+            std::string why;
+            if (!server_add_student(folder, "desk" + std::to_string(desk), desk == 0, "", "", "", why)) return 255;
+        }
+        return 0;
+    });
+    EXPECT_EQ(added, (std::vector<int>{0, 0}));
+    const std::vector<std::string> numbers = raw("学生.edb", "SELECT \"学号\" FROM records ORDER BY id");
+    ASSERT_EQ(numbers.size(), 3u + 2 * kEach);
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
+    EXPECT_EQ(numbers.back(), std::to_string(10003 + 2 * kEach));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, DesksTest, ::testing::Values(Backend::Postgres), testing_support::backend_name);
+
+}  // namespace
+}  // namespace qinghe
