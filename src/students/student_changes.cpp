@@ -37,6 +37,8 @@ void StudentWindow::add_student() {
     student.电话 = 编辑框电话->text().toStdString();
     student.备注 = 编辑框备注->text().toStdString();
 
+    // On a server the number is taken under the server's lock instead, and may be a
+    // later one when another desk added meanwhile; the reload below shows it.
     const StudentAdd result = add_student_record(
         student, [&] { return dialogs.question(QString::fromUtf8("要添加的学生姓名已存在，是否重复添加？")); });
     switch (result) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <span>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ enum class Backend { Sqlite, Postgres };
 inline std::string backend_name(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
 }
+
+// Test names show the backend, not the parameter's bytes.
+inline void PrintTo(Backend backend, std::ostream* os) { *os << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
 
 // The server: the one the ctest fixture started, or else one started for this test
 // program alone and stopped when it exits.

@@ -14,6 +14,7 @@
 #include "store/layouts.h"
 #include "store/pg/desk_transactions.h"
 #include "store/record_store.h"
+#include "store/records.h"
 
 namespace qinghe {
 namespace {
@@ -132,6 +133,51 @@ TEST_P(DesksTest, ASecondCheckInOnTheSameDayChangesNothingAndOneWithoutRechargeC
                                         "英语 2024-03-02 00:00:00"}));
 }
 
+// A deleted student's recharges and check-ins stay, so a number they name is never
+// given again, as the register window's rule has it.
+TEST_P(DesksTest, ANewStudentSkipsNumbersThatOnlyRechargesOrCheckInsName) {
+    auto add_check_in = [](double number) {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("打卡"));
+        ASSERT_TRUE(s.add_record(CheckInRecord{number, "旧生", "男", "数学", make_datetime(2024, 1, 2)}.values()));
+    };
+    auto add_recharge = [](double number) {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        ASSERT_TRUE(
+            s.add_record(RechargeRecord{number, "旧生", "男", make_datetime(2024, 1, 1), "数学", 10, 0}.values()));
+    };
+    const std::string folder = folder_.path().string();
+    std::string problem;
+    // An empty register: 10001 (within 1e-7) and 10002 are named, so the first student
+    // gets 10003.
+    add_check_in(10001.00000005);
+    add_recharge(10002);
+    EXPECT_EQ(server_add_student(folder, "甲", true, "", "", "", problem), 10003) << problem;
+    // 10004.4 names no whole number; numbers below the last record's do not count.
+    add_recharge(10004.4);
+    add_check_in(9000);
+    EXPECT_EQ(server_add_student(folder, "乙", false, "", "", "", problem), 10004) << problem;
+    // A run of named numbers, mixed with one a student holds.
+    add_recharge(10005);
+    add_check_in(10006);
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("学生"));
+        ASSERT_TRUE(s.add_record({Value::integer(10004), Value::text("丙")}));
+        ASSERT_TRUE(s.add_record({Value::integer(10003), Value::text("丁")}));
+    }
+    add_recharge(10007);
+    EXPECT_EQ(server_add_student(folder, "戊", true, "", "", "", problem), 10008) << problem;
+    // A check-in table that is not there is passed over.
+    ASSERT_TRUE(raw_run("打卡.edb", "DROP TABLE records"));
+    add_recharge(10010);
+    EXPECT_EQ(server_add_student(folder, "己", true, "", "", "", problem), 10009) << problem;
+    EXPECT_EQ(server_add_student(folder, "庚", true, "", "", "", problem), 10011) << problem;
+    EXPECT_EQ(raw("学生.edb", "SELECT \"学号\" || \"姓名\" FROM records ORDER BY id"),
+              (std::vector<std::string>{"10003甲", "10004乙", "10004丙", "10003丁", "10008戊", "10009己", "10011庚"}));
+}
+
 TEST_P(DesksTest, TwoDesksAddingStudentsAtOnceNeverGiveOneNumberTwice) {
     constexpr int kEach = 100;
     {
@@ -140,6 +186,15 @@ TEST_P(DesksTest, TwoDesksAddingStudentsAtOnceNeverGiveOneNumberTwice) {
         ASSERT_TRUE(s.open_file("学生"));
         ASSERT_TRUE(s.add_record({Value::integer(10003), Value::text("丙")}));
         ASSERT_TRUE(s.add_record({Value::integer(10001), Value::text("甲")}));
+    }
+    {
+        // Numbers a deleted student's records name, in the range the desks race through.
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        ASSERT_TRUE(
+            s.add_record(RechargeRecord{10050, "旧生", "男", make_datetime(2024, 1, 1), "数学", 10, 0}.values()));
+        ASSERT_TRUE(s.open_file("打卡"));
+        ASSERT_TRUE(s.add_record(CheckInRecord{10100, "旧生", "男", "数学", make_datetime(2024, 1, 2)}.values()));
     }
     const std::string folder = folder_.path().string();
     std::string problem;
@@ -154,8 +209,11 @@ TEST_P(DesksTest, TwoDesksAddingStudentsAtOnceNeverGiveOneNumberTwice) {
     EXPECT_EQ(added, (std::vector<int>{0, 0}));
     const std::vector<std::string> numbers = raw("学生.edb", "SELECT \"学号\" FROM records ORDER BY id");
     ASSERT_EQ(numbers.size(), 3u + 2 * kEach);
-    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
-    EXPECT_EQ(numbers.back(), std::to_string(10003 + 2 * kEach));
+    const std::set<std::string> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(distinct.size(), numbers.size());
+    EXPECT_FALSE(distinct.contains("10050"));
+    EXPECT_FALSE(distinct.contains("10100"));
+    EXPECT_EQ(numbers.back(), std::to_string(10003 + 2 * kEach + 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, DesksTest, ::testing::Values(Backend::Postgres), testing_support::backend_name);

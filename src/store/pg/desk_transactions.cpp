@@ -1,8 +1,11 @@
 #include "store/pg/desk_transactions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "store/pg/connection_file.h"
@@ -89,6 +92,74 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
     return Step::Done;
 }
 
+
+struct NewStudent {
+    const std::string& name;
+    bool boy;
+    const std::string& school;
+    const std::string& phone;
+    const std::string& note;
+};
+
+// The whole numbers from $1 on that a table's 学号 holds: exactly for students (an
+// integer column), within 1e-7 for recharges and check-ins; a NULL reads as 0.
+// Through the index on 学号, so that only the few rows above the last student's
+// number are read, not a million check-ins.
+std::string numbers_from(const std::string& table, bool whole) {
+    const std::string n = "\"学号\"";
+    const std::string p = whole ? "$1::bigint" : "$1::float8";
+    const std::string held =
+        whole ? "SELECT " + n + "::bigint FROM " + table + " WHERE " + n + " >= " + p
+              : "SELECT round(" + n + ")::bigint FROM " + table + " WHERE " + n + " >= " + p + " - 2e-7 AND " + n +
+                    " < 9e18 AND abs(" + n + " - round(" + n + ")) <= 1e-7";
+    return held + " UNION SELECT 0 WHERE " + p + " <= 0 AND EXISTS (SELECT 1 FROM " + table + " WHERE " + n +
+           " IS NULL)";
+}
+
+// Three round trips: the lock and the last record's number; the numbers from the
+// next one on that the students, recharges and check-ins hold; the insert and the
+// commit. The lock on 学生 is held from the first read to the commit, so a desk
+// adding at the same moment waits and then sees this student.
+Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
+    const std::string students = pg::table_identifier("学生");
+    const std::string recharges = pg::table_identifier("充值");
+    const std::string checkins = pg::table_identifier("打卡");
+    std::vector<pg::Result> first_reads = c.exec_together({
+        {"BEGIN", {}},
+        {"LOCK TABLE " + students + " IN SHARE ROW EXCLUSIVE MODE", {}},
+        {"SELECT (SELECT coalesce(\"学号\", 0) FROM " + students + " ORDER BY id DESC LIMIT 1), " +
+             "to_regclass($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
+         {recharges, checkins}},
+    });
+    if (first_reads.empty()) return finish(c, false), Step::Failed;
+    const PGresult* head = first_reads.back().get();
+    // The smallest number above the last record's (10001 for the first student) that
+    // no student holds and no recharge or check-in names, so that a new student never
+    // inherits a deleted one's hours. A recharge or check-in table that is not there
+    // is passed over.
+    const int64_t first =
+        PQgetisnull(head, 0, 0) ? 10001 : std::strtoll(PQgetvalue(head, 0, 0), nullptr, 10) + 1;
+    const std::string from = std::to_string(first);
+    std::vector<std::pair<std::string, std::vector<pg::Param>>> reads{{numbers_from(students, true), {from}}};
+    if (std::strcmp(PQgetvalue(head, 0, 1), "t") == 0) reads.push_back({numbers_from(recharges, false), {from}});
+    if (std::strcmp(PQgetvalue(head, 0, 2), "t") == 0) reads.push_back({numbers_from(checkins, false), {from}});
+    std::vector<pg::Result> held = c.exec_together(reads);
+    if (held.empty()) return finish(c, false), Step::Failed;
+    std::unordered_set<int64_t> taken;
+    for (const pg::Result& r : held)
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            taken.insert(std::strtoll(PQgetvalue(r.get(), row, 0), nullptr, 10));
+    int64_t next = first;
+    while (taken.contains(next)) ++next;
+    number = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
+    const bool ok =
+        c.run("INSERT INTO " + students + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学校\", \"电话\", \"备注\") " +
+                  "SELECT coalesce(max(id), 0) + 1, false, $1::integer, $2::text, $3::boolean, $4::text, $5::text, $6::text FROM " +
+                  students,
+              {std::to_string(number), s.name, std::string(s.boy ? "t" : "f"), s.school, s.phone, s.note});
+    return finish(c, ok) ? Step::Done : Step::Failed;
+}
+
 }  // namespace
 
 ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& values) {
@@ -119,49 +190,13 @@ std::optional<int32_t> server_add_student(const std::string& folder, const std::
                                           const std::string& note, std::string& problem) {
     std::optional<pg::Borrowed> conn = connect(folder, problem);
     if (!conn) return std::nullopt;
-    pg::Connection& c = **conn;
-    const std::string students = pg::table_identifier("学生");
-    // The lock is held from reading the numbers to the commit of the new record.
-    if (!c.run("BEGIN") || !c.run("LOCK TABLE " + students + " IN SHARE ROW EXCLUSIVE MODE")) {
-        problem = c.problem();
-        finish(c, false);
-        return std::nullopt;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int32_t number = 0;
+        if (add_student_once(**conn, {name, boy, school, phone, note}, number) == Step::Done) return number;
+        if (!retryable(**conn)) break;
     }
-    pg::Result rows = c.exec("SELECT coalesce(\"学号\", 0) FROM " + students + " ORDER BY id");
-    if (!rows) {
-        problem = c.problem();
-        finish(c, false);
-        return std::nullopt;
-    }
-    const int n = PQntuples(rows.get());
-    int64_t next = 10001;
-    if (n > 0) {
-        std::vector<int64_t> numbers(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) numbers[static_cast<size_t>(r)] = std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10);
-        int64_t last = numbers.back();
-        // The smallest number above the last record's that no student holds.
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (const int64_t x : numbers)
-                if (x == last + 1) {
-                    ++last;
-                    taken = true;
-                    break;
-                }
-        }
-        next = last + 1;
-    }
-    const int32_t number = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
-    const bool ok =
-        c.run("INSERT INTO " + students + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学校\", \"电话\", \"备注\") " +
-                  "SELECT coalesce(max(id), 0) + 1, false, $1::integer, $2::text, $3::boolean, $4::text, $5::text, $6::text FROM " +
-                  students,
-              {std::to_string(number), name, std::string(boy ? "t" : "f"), school, phone, note});
-    if (!finish(c, ok)) {
-        problem = c.problem();
-        return std::nullopt;
-    }
-    return number;
+    problem = (*conn)->problem();
+    return std::nullopt;
 }
 
 }  // namespace qinghe

@@ -37,10 +37,11 @@ struct ServerCheckIn {
 // each other, so neither can miss the other's check-in or overwrite its 已用.
 ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& values);
 
-// Adds a student with the next student number (the smallest number above the last
-// record's that no student holds; 10001 for the first) taken under the table's lock,
-// so that two desks adding at once never give one number twice. The number given,
-// or nullopt with the reason in `problem`.
+// Adds a student with the next student number, taken under the lock of the 学生 table
+// so that two desks adding at once never give one number twice: the smallest number
+// above the last record's (10001 for the first) that no student holds and that no
+// record of 充值 or 打卡 names (a missing one of those tables is passed over), the
+// register window's rule. The number given, or nullopt with the reason in `problem`.
 std::optional<int32_t> server_add_student(const std::string& folder, const std::string& name, bool boy,
                                           const std::string& school, const std::string& phone,
                                           const std::string& note, std::string& problem);
