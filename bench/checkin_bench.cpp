@@ -6,6 +6,8 @@
 //   of both files, the box, the refresh of the day's check-ins) against one bare
 //   durable two-file commit of the same two changes: goal 3x.
 // Both work on copies of the record files, so that the shared data set stays as it is.
+// The roster is measured on the data set copied to a PostgreSQL server too, beside the
+// bare libpq query of the same rows on that server.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 #include <unordered_set>
 
 #include "bench_support.h"
+#include "pg_server.h"
 #include "checkin/checkin_window.h"
 #include "ui/clock.h"
 #include "ui/dialogs.h"
@@ -223,9 +226,70 @@ void BM_CheckIn_DoubleClick(benchmark::State& state) {
     if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
 }
 
+// The working directory changed to `folder` while this lives.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) {
+        std::error_code ec;
+        previous_ = std::filesystem::current_path(ec);
+        std::filesystem::current_path(folder, ec);
+        ready_ = !ec;
+    }
+    ~InFolder() {
+        std::error_code ec;
+        if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    std::filesystem::path previous_;
+    bool ready_ = false;
+};
+
+// The subject's recharge rows read from the server, and the roster made of them.
+Roster bare_server_roster(const std::string& subject) {
+    Roster r;
+    pg::Result res = OnServer::get().bare().exec(
+        "SELECT \"学号\", \"姓名\", \"性别\", \"课时\", \"已用\" FROM qinghe.\"充值\" WHERE \"学科\" = $1 ORDER BY id",
+        {subject});
+    if (!res) return r;
+    std::unordered_set<int> listed;
+    for (int i = 0, n = PQntuples(res.get()); i < n; ++i) {
+        const double number = std::strtod(PQgetvalue(res.get(), i, 0), nullptr);
+        const std::string name(PQgetvalue(res.get(), i, 1));
+        const std::string sex(PQgetvalue(res.get(), i, 2));
+        const double hours = std::strtod(PQgetvalue(res.get(), i, 3), nullptr);
+        const double used = std::strtod(PQgetvalue(res.get(), i, 4), nullptr);
+        if (used - hours < -1e-7 && listed.insert(static_cast<int>(number)).second)
+            r.numbers.push_back(static_cast<int>(number));
+    }
+    r.rows = r.numbers.size();
+    return r;
+}
+
+// Starting a class on the server's data folder. Reads only: the roster and the day's
+// check-ins.
+void BM_PgCheckIn_Roster(benchmark::State& state) {
+    if (!OnServer::get().ready()) return state.SkipWithError("no server");
+    InFolder folder(OnServer::get().desk_folder());
+    if (!folder.ready()) return state.SkipWithError("cannot enter the server's data folder");
+    OpenWindow open;
+    const std::string subject = busiest_subject();
+    if (!open.pick(subject)) return state.SkipWithError("subject not in the picker");
+    run_pair(
+        state, 2.0,
+        [&] {
+            open.window->按钮上课->click();
+            return open.shown_roster();
+        },
+        [&] { return bare_server_roster(subject); });
+    if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
+}
+
 BENCHMARK(BM_CheckIn_StartClass)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Each iteration checks in one more student of the roster.
 BENCHMARK(BM_CheckIn_DoubleClick)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgCheckIn_Roster)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qinghe

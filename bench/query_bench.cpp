@@ -1,8 +1,10 @@
 // The query window on ten years of data: each of its nine searches, its click handler
-// with real widgets up to the laid-out list, beside the bare SQLite query that returns
-// the same rows (the paint of one screenful is reported apart, as paint_ms); and the
+// with real widgets up to the laid-out list, beside the bare query that returns the
+// same rows (the paint of one screenful is reported apart, as paint_ms); and the
 // memory a list of all 1,000,000 check-ins holds. Goal: at most 2x the bare query;
-// under 250 bytes a row.
+// under 250 bytes a row. The searches run on the SQLite files (BM_Query_*) and on the
+// data set copied to a PostgreSQL server, beside bare libpq queries on that server
+// (BM_PgQuery_*).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -21,12 +23,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "pg_server.h"
 #include "query/query_window.h"
 #include "store/text_forms.h"
 #include "ui/clock.h"
@@ -157,6 +161,36 @@ struct RawRow {
     }
 };
 
+// The same reading from a server's result: a text cell as it is, a number cell parsed.
+void read_server_row(RawRow& row, PGresult* r, int at, const std::vector<Col>& cols) {
+    const int n = PQnfields(r);
+    row.text.resize(static_cast<size_t>(n));
+    row.number.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const char* v = PQgetvalue(r, at, i);
+        const Col c = static_cast<size_t>(i) < cols.size() ? cols[static_cast<size_t>(i)] : Col::Left;
+        if (c == Col::Number || c == Col::Whole)
+            row.number[static_cast<size_t>(i)] = std::strtod(v, nullptr);
+        else if (c != Col::Left)
+            row.text[static_cast<size_t>(i)].assign(v, static_cast<size_t>(PQgetlength(r, at, i)));
+    }
+}
+
+// The query on the server through libpq, every column of every row read.
+Digest bare_server_query(const std::string& sql, const std::vector<pg::Param>& params, const std::vector<Col>& cols) {
+    Digest d;
+    pg::Result r = OnServer::get().bare().exec(sql, params);
+    if (!r) return d;
+    RawRow row;
+    const int n = PQntuples(r.get());
+    for (int i = 0; i < n; ++i) {
+        read_server_row(row, r.get(), i, cols);
+        if (d.rows++ == 0) d.first = row.texts(cols);
+    }
+    if (d.rows > 0) d.last = row.texts(cols);
+    return d;
+}
+
 // Runs the query and reads every column of every row; the first and last rows are
 // turned into texts.
 template <class Bind>
@@ -195,6 +229,35 @@ const char* const kBalanceSelect =
     "SELECT CAST(\"学号\" AS INTEGER), \"姓名\", \"性别\", \"学科\", sum(\"课时\"), sum(\"已用\"), min(id) "
     "FROM records ";
 const char* const kBalanceGroup = " GROUP BY \"学科\", \"学号\" ORDER BY min(id)";
+
+// The same on the server, whose tables are named after the files. The server has no
+// bare columns beside an aggregate: name and sex are taken from the first record.
+const char* const kServerCheckInSelect = "SELECT \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\" FROM qinghe.\"打卡\" ";
+const char* const kServerRechargeSelect =
+    "SELECT \"学号\", \"姓名\", \"性别\", \"学科\", \"课时\", \"时间\" FROM qinghe.\"充值\" ";
+const char* const kServerBalanceSelect =
+    "SELECT trunc(\"学号\")::bigint, (array_agg(\"姓名\" ORDER BY id))[1], (array_agg(\"性别\" ORDER BY id))[1], "
+    "\"学科\", sum(\"课时\"), sum(\"已用\"), min(id) FROM qinghe.\"充值\" ";
+
+// Where the window runs: a data folder of SQLite files, or one whose connection file
+// names the server. The bare query reads the same place.
+struct Source {
+    std::filesystem::path folder;
+    bool server = false;
+};
+
+Source files_source(std::filesystem::path folder) { return {std::move(folder), false}; }
+Source server_source() { return {OnServer::get().desk_folder(), true}; }
+
+// One search's bare query in both forms: on the record file (bound by `bind`) and on
+// the server (with `params`).
+struct Bare {
+    const char* file;
+    std::string sql;
+    std::function<void(sqlite3_stmt*)> bind;
+    std::string server_sql;
+    std::vector<pg::Param> params;
+};
 
 // ---- arguments ---------------------------------------------------------------------
 
@@ -257,45 +320,74 @@ void bind_days(sqlite3_stmt* st) {
     sqlite3_bind_text(st, 2, arguments().to.c_str(), -1, SQLITE_STATIC);
 }
 
+std::vector<pg::Param> number_params() {
+    char low[48], high[48];
+    std::snprintf(low, sizeof low, "%.9f", arguments().number - 1e-7);
+    std::snprintf(high, sizeof high, "%.9f", arguments().number + 1e-7);
+    return {std::string(low), std::string(high)};
+}
+
+std::vector<pg::Param> day_params() { return {arguments().from, arguments().to}; }
+
 constexpr double kGoal = 2.0;
 
-// Times the search behind `button`, which fills `list`, against the bare query of
-// `sql` on `file` giving the same rows; then the paint of one screenful.
-template <class Bind>
-void time_search(benchmark::State& state, QPushButton* button, ReportList* list, const std::string& file,
-                 const std::string& sql, const std::vector<Col>& cols, Bind&& bind) {
+// Times the search behind `button`, which fills `list`, against the bare query
+// giving the same rows where the window reads them; then the paint of one screenful.
+void time_search(benchmark::State& state, QPushButton* button, ReportList* list, const Source& source,
+                 const Bare& bare, const std::vector<Col>& cols) {
+    const std::string file = (source.folder / bare.file).string();
     run_pair(
-        state, kGoal, [&] { return search(button, list); }, [&] { return bare_query(file, sql, cols, bind); });
+        state, kGoal, [&] { return search(button, list); },
+        [&] {
+            return source.server ? bare_server_query(bare.server_sql, bare.params, cols)
+                                 : bare_query(file, bare.sql, cols, bare.bind);
+        });
     report_paint(state, list);
 }
 
 // ---- 打卡记录 ------------------------------------------------------------------------
 
-void BM_Query_CheckInsByNumber(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void check_ins_by_number(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->编辑框学号->setText(QString::fromStdString(number_to_text(arguments().number)));
-    time_search(state, w->按钮打卡学号, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
-                std::string(kCheckInSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", kCheckInCols, bind_number);
+    time_search(state, w->按钮打卡学号, w->超级列表框打卡, source,
+                {"打卡.edb", std::string(kCheckInSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", bind_number,
+                 std::string(kServerCheckInSelect) + "WHERE \"学号\" BETWEEN $1::float8 AND $2::float8 ORDER BY id",
+                 number_params()},
+                kCheckInCols);
 }
 
-void BM_Query_CheckInsByName(benchmark::State& state) {
-    OpenWindow w(data_folder());
-    w->编辑框姓名->setText(QString::fromStdString(arguments().name));
-    time_search(state, w->按钮打卡姓名, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
-                std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kCheckInCols,
-                [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
+void check_ins_by_name(benchmark::State& state, const Source& source, const std::string& name) {
+    OpenWindow w(source.folder);
+    w->编辑框姓名->setText(QString::fromStdString(name));
+    time_search(state, w->按钮打卡姓名, w->超级列表框打卡, source,
+                {"打卡.edb", std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id",
+                 [&](sqlite3_stmt* st) { bind_text(st, name); },
+                 std::string(kServerCheckInSelect) + "WHERE strpos(\"姓名\", $1) > 0 ORDER BY id", {name}},
+                kCheckInCols);
 }
 
-void BM_Query_CheckInsOfAYear(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void check_ins_of_a_year(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->日期框1->setDate(qdate(arguments().first_day));
     w->日期框2->setDate(qdate(arguments().last_day));
-    time_search(state, w->按钮打卡时间, w->超级列表框打卡, TenYears::get().file("打卡.edb"),
-                std::string(kCheckInSelect) + "WHERE \"打卡\" BETWEEN ?1 AND ?2 ORDER BY id", kCheckInCols, bind_days);
+    time_search(state, w->按钮打卡时间, w->超级列表框打卡, source,
+                {"打卡.edb", std::string(kCheckInSelect) + "WHERE \"打卡\" BETWEEN ?1 AND ?2 ORDER BY id", bind_days,
+                 std::string(kServerCheckInSelect) + "WHERE \"打卡\" BETWEEN $1::timestamp AND $2::timestamp ORDER BY id",
+                 day_params()},
+                kCheckInCols);
 }
 
-// A copy of 打卡.edb in which every name holds the character 同, so that a name
-// search lists every check-in.
+void BM_Query_CheckInsByNumber(benchmark::State& state) { check_ins_by_number(state, files_source(data_folder())); }
+void BM_Query_CheckInsByName(benchmark::State& state) {
+    check_ins_by_name(state, files_source(data_folder()), arguments().name);
+}
+void BM_Query_CheckInsOfAYear(benchmark::State& state) { check_ins_of_a_year(state, files_source(data_folder())); }
+
+// A name search that lists every check-in: every name holds the character 同.
+const std::string kEvery = "同";
+
+// A copy of 打卡.edb in which every name holds 同.
 class EveryNameFolder {
 public:
     static EveryNameFolder& get() {
@@ -324,14 +416,7 @@ private:
 
 void BM_Query_EveryCheckIn(benchmark::State& state) {
     if (!EveryNameFolder::get().ready()) return state.SkipWithError("no copy of 打卡.edb");
-    OpenWindow w(EveryNameFolder::get().path());
-    w->编辑框姓名->setText(QString::fromUtf8("同"));
-    time_search(state, w->按钮打卡姓名, w->超级列表框打卡, (EveryNameFolder::get().path() / "打卡.edb").string(),
-                std::string(kCheckInSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kCheckInCols,
-                [](sqlite3_stmt* st) {
-                    static const std::string kEvery = "同";
-                    bind_text(st, kEvery);
-                });
+    check_ins_by_name(state, files_source(EveryNameFolder::get().path()), kEvery);
 }
 
 // Resident memory in bytes, from /proc/self/statm.
@@ -381,56 +466,112 @@ void BM_Query_EveryCheckInMemory(benchmark::State& state) {
 
 // ---- 充值记录 ------------------------------------------------------------------------
 
-void BM_Query_RechargesByNumber(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void recharges_by_number(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->选择夹1->setCurrentIndex(1);
     w->编辑框充值学号->setText(QString::fromStdString(number_to_text(arguments().number)));
-    time_search(state, w->按钮充值学号, w->超级列表框充值, TenYears::get().file("充值.edb"),
-                std::string(kRechargeSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", kRechargeCols,
-                bind_number);
+    time_search(state, w->按钮充值学号, w->超级列表框充值, source,
+                {"充值.edb", std::string(kRechargeSelect) + "WHERE \"学号\" BETWEEN ?1 AND ?2 ORDER BY id", bind_number,
+                 std::string(kServerRechargeSelect) + "WHERE \"学号\" BETWEEN $1::float8 AND $2::float8 ORDER BY id",
+                 number_params()},
+                kRechargeCols);
 }
 
-void BM_Query_RechargesByName(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void recharges_by_name(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->选择夹1->setCurrentIndex(1);
     w->编辑框充值姓名->setText(QString::fromStdString(arguments().name));
-    time_search(state, w->按钮充值姓名, w->超级列表框充值, TenYears::get().file("充值.edb"),
-                std::string(kRechargeSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id", kRechargeCols,
-                [](sqlite3_stmt* st) { bind_text(st, arguments().name); });
+    time_search(state, w->按钮充值姓名, w->超级列表框充值, source,
+                {"充值.edb", std::string(kRechargeSelect) + "WHERE instr(\"姓名\", ?1) > 0 ORDER BY id",
+                 [](sqlite3_stmt* st) { bind_text(st, arguments().name); },
+                 std::string(kServerRechargeSelect) + "WHERE strpos(\"姓名\", $1) > 0 ORDER BY id", {arguments().name}},
+                kRechargeCols);
 }
 
-void BM_Query_RechargesOfAYear(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void recharges_of_a_year(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->选择夹1->setCurrentIndex(1);
     w->日期框4->setDate(qdate(arguments().first_day));
     w->日期框3->setDate(qdate(arguments().last_day));
-    time_search(state, w->按钮充值时间, w->超级列表框充值, TenYears::get().file("充值.edb"),
-                std::string(kRechargeSelect) + "WHERE \"时间\" BETWEEN ?1 AND ?2 ORDER BY id", kRechargeCols, bind_days);
+    time_search(state, w->按钮充值时间, w->超级列表框充值, source,
+                {"充值.edb", std::string(kRechargeSelect) + "WHERE \"时间\" BETWEEN ?1 AND ?2 ORDER BY id", bind_days,
+                 std::string(kServerRechargeSelect) + "WHERE \"时间\" BETWEEN $1::timestamp AND $2::timestamp ORDER BY id",
+                 day_params()},
+                kRechargeCols);
 }
+
+void BM_Query_RechargesByNumber(benchmark::State& state) { recharges_by_number(state, files_source(data_folder())); }
+void BM_Query_RechargesByName(benchmark::State& state) { recharges_by_name(state, files_source(data_folder())); }
+void BM_Query_RechargesOfAYear(benchmark::State& state) { recharges_of_a_year(state, files_source(data_folder())); }
 
 // ---- 学科查询 ------------------------------------------------------------------------
 
-void BM_Query_BalancesOfSubject(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void balances_of_subject(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->选择夹1->setCurrentIndex(2);
     w->组合框学科查询->setCurrentIndex(w->组合框学科查询->findText(QString::fromStdString(arguments().subject)));
-    time_search(state, w->按钮学科查询, w->超级列表框学科, TenYears::get().file("充值.edb"),
-                std::string(kBalanceSelect) + "WHERE \"学科\" = ?1" + kBalanceGroup, kBalanceCols,
-                [](sqlite3_stmt* st) { bind_text(st, arguments().subject); });
+    time_search(state, w->按钮学科查询, w->超级列表框学科, source,
+                {"充值.edb", std::string(kBalanceSelect) + "WHERE \"学科\" = ?1" + kBalanceGroup,
+                 [](sqlite3_stmt* st) { bind_text(st, arguments().subject); },
+                 std::string(kServerBalanceSelect) + "WHERE \"学科\" = $1" + kBalanceGroup, {arguments().subject}},
+                kBalanceCols);
 }
 
-void BM_Query_BalancesOfKeyword(benchmark::State& state) {
-    OpenWindow w(data_folder());
+void balances_of_keyword(benchmark::State& state, const Source& source) {
+    OpenWindow w(source.folder);
     w->选择夹1->setCurrentIndex(2);
     // The median student's surname: a keyword that finds many students.
     const std::string keyword = arguments().name.substr(0, 3);
     w->编辑框学科姓名->setText(QString::fromStdString(keyword));
-    time_search(state, w->按钮学科姓名, w->超级列表框学科, TenYears::get().file("充值.edb"),
-                std::string(kBalanceSelect) +
-                    "WHERE instr(CAST(CAST(\"学号\" AS INTEGER) AS TEXT), ?1) > 0 OR instr(\"姓名\", ?1) > 0" +
-                    kBalanceGroup,
-                kBalanceCols, [&](sqlite3_stmt* st) { bind_text(st, keyword); });
+    time_search(state, w->按钮学科姓名, w->超级列表框学科, source,
+                {"充值.edb",
+                 std::string(kBalanceSelect) +
+                     "WHERE instr(CAST(CAST(\"学号\" AS INTEGER) AS TEXT), ?1) > 0 OR instr(\"姓名\", ?1) > 0" +
+                     kBalanceGroup,
+                 [&](sqlite3_stmt* st) { bind_text(st, keyword); },
+                 std::string(kServerBalanceSelect) +
+                     "WHERE strpos(trunc(\"学号\")::bigint::text, $1) > 0 OR strpos(\"姓名\", $1) > 0" + kBalanceGroup,
+                 {keyword}},
+                kBalanceCols);
 }
+
+void BM_Query_BalancesOfSubject(benchmark::State& state) { balances_of_subject(state, files_source(data_folder())); }
+void BM_Query_BalancesOfKeyword(benchmark::State& state) { balances_of_keyword(state, files_source(data_folder())); }
+
+// ---- the same searches on the server -------------------------------------------------
+
+// Runs `search` on the server's data folder, or skips when there is no server.
+template <class Search>
+void on_server(benchmark::State& state, Search&& search) {
+    if (!OnServer::get().ready()) return state.SkipWithError("no server");
+    search(state, server_source());
+}
+
+void BM_PgQuery_CheckInsByNumber(benchmark::State& state) { on_server(state, check_ins_by_number); }
+void BM_PgQuery_CheckInsByName(benchmark::State& state) {
+    on_server(state, [](benchmark::State& s, const Source& source) { check_ins_by_name(s, source, arguments().name); });
+}
+void BM_PgQuery_CheckInsOfAYear(benchmark::State& state) { on_server(state, check_ins_of_a_year); }
+
+// Every name on the server holds 同 while this runs, and is given back after: the
+// other benchmarks on the server read the data set as copied.
+void BM_PgQuery_EveryCheckIn(benchmark::State& state) {
+    if (!OnServer::get().ready()) return state.SkipWithError("no server");
+    pg::Connection& bare = OnServer::get().bare();
+    if (!bare.run("UPDATE qinghe.\"打卡\" SET \"姓名\" = $1 || \"姓名\"", {kEvery}))
+        return state.SkipWithError(("cannot mark the names: " + bare.problem()).c_str());
+    bare.run("VACUUM ANALYZE qinghe.\"打卡\"");
+    check_ins_by_name(state, server_source(), kEvery);
+    if (!bare.run("UPDATE qinghe.\"打卡\" SET \"姓名\" = substr(\"姓名\", 2) WHERE left(\"姓名\", 1) = $1", {kEvery}) ||
+        !bare.run("VACUUM ANALYZE qinghe.\"打卡\""))
+        state.SkipWithError(("cannot give the names back: " + bare.problem()).c_str());
+}
+
+void BM_PgQuery_RechargesByNumber(benchmark::State& state) { on_server(state, recharges_by_number); }
+void BM_PgQuery_RechargesByName(benchmark::State& state) { on_server(state, recharges_by_name); }
+void BM_PgQuery_RechargesOfAYear(benchmark::State& state) { on_server(state, recharges_of_a_year); }
+void BM_PgQuery_BalancesOfSubject(benchmark::State& state) { on_server(state, balances_of_subject); }
+void BM_PgQuery_BalancesOfKeyword(benchmark::State& state) { on_server(state, balances_of_keyword); }
 
 BENCHMARK(BM_Query_CheckInsByNumber)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query_CheckInsByName)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -442,6 +583,15 @@ BENCHMARK(BM_Query_RechargesByName)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Query_RechargesOfAYear)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query_BalancesOfSubject)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query_BalancesOfKeyword)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_CheckInsByNumber)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_CheckInsByName)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_CheckInsOfAYear)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_EveryCheckIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PgQuery_RechargesByNumber)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_RechargesByName)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_RechargesOfAYear)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_BalancesOfSubject)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgQuery_BalancesOfKeyword)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qinghe
