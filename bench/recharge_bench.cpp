@@ -28,17 +28,6 @@
 namespace qinghe {
 namespace {
 
-void ensure_application() {
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "qinghe-bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 // No box may show up while measuring; one that does spoils the figures.
 class NoDialogs final : public Dialogs {
 public:
@@ -84,7 +73,7 @@ public:
 
 private:
     // The application comes before the first widget.
-    bool application_ = (ensure_application(), true);
+    bool application_ = (ensure_offscreen_application(), true);
     std::filesystem::path previous_;
     NoDialogs dialogs_;
     SystemClock clock_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "store/layouts.h"
+#include "store/field_fit.h"
 #include "store/open_record_file.h"
 #include "store/pg/connection_file.h"
 #include "store/pg/pg_record_table.h"
@@ -25,20 +26,6 @@ namespace {
 bool hot_journal_beside(const std::string& path) {
     struct stat st {};
     return ::stat((path + "-journal").c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-// The value for a field of the given kind: the same kind, or any numeric kind
-// converted to a numeric field's kind.
-bool fit_to_field(const Value& v, Kind field_kind, Value& out) {
-    if (v.kind() == field_kind) {
-        out = v;
-        return true;
-    }
-    if (v.is_numeric() && is_numeric(field_kind)) {
-        out = v.converted_to(field_kind);
-        return true;
-    }
-    return false;
 }
 
 // The helpers below take the file as its own class where they can: on an SQLite file
@@ -407,12 +394,8 @@ void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {
 
 bool RecordStore::add_record(const std::vector<Value>& values) {
     if (current_ == nullptr) return false;
-    const auto& fields = current_->fields();
-    std::vector<Value> row(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i >= values.size()) row[i] = Value::empty_of(fields[i].kind);
-        else if (!fit_to_field(values[i], fields[i].kind, row[i])) return false;
-    }
+    std::vector<Value> row;
+    if (!fit_record(values, current_->fields(), row)) return false;
     return current_->append(row);
 }
 
