@@ -117,12 +117,13 @@ std::optional<std::vector<BalanceGroup>> balances_of_keyword(const std::string& 
     RecordStore store;
     if (!store.open_file(std::string(RechargeRecord::layout().file_name))) return std::nullopt;
     BalanceFolder folder;
-    for (int64_t i = 0, n = store.record_count(); i < n; ++i) {
-        const bool hit = find_text(store.read_display(field::学号), keyword) != -1 ||
-                         find_text(store.read_text(field::姓名), keyword) != -1;
-        if (hit) fold_record(store, folder, store.read_text(field::学科));
+    // A record counts when its 学号 as displayed or its 姓名 holds the keyword.
+    const Filter filter{Condition::any_of({Condition::shown_contains(std::string(field::学号), keyword),
+                                           Condition::text_contains(std::string(field::姓名), keyword)})};
+    while (store.find_next(filter)) {
+        fold_record(store, folder, store.read_text(field::学科));
         if (progress) progress();
-        store.skip();
+        if (!store.skip()) break;
     }
     store.close_file();
     return folder.take();

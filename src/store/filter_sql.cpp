@@ -21,6 +21,18 @@ void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, find_text(text, sql::value_text(argv[1])) != -1 ? 1 : 0);
 }
 
+// qinghe_shown_contains(value, keyword, kind): find_text(display text, keyword) != -1,
+// with the value read as a field of that kind shows it.
+void shown_contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Kind kind = static_cast<Kind>(sqlite3_value_int(argv[2]));
+    const std::string_view keyword = sql::value_text(argv[1]);
+    if (kind == Kind::Text && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        sqlite3_result_int(ctx, find_text(sql::value_text(argv[0]), keyword) != -1 ? 1 : 0);
+        return;
+    }
+    sqlite3_result_int(ctx, find_text(display_text(argv[0], kind), keyword) != -1 ? 1 : 0);
+}
+
 class Builder {
 public:
     Builder(FilterSql& out, int first_param) : out_(out), next_(first_param) {}
@@ -55,6 +67,9 @@ const StoredField& checked_field(const std::vector<StoredField>& fields, const C
     if (i < 0) fatal_no_such_field();
     const StoredField& f = fields[static_cast<size_t>(i)];
     switch (c.op) {
+        case Condition::Op::ShownContains:
+        case Condition::Op::AnyOf:
+            break;
         case Condition::Op::NumberEquals:
             if (!is_numeric(f.kind)) fatal_not_a_number();
             break;
@@ -111,27 +126,45 @@ std::string date_condition(const std::string& col, DateTime first_day, DateTime 
     return sql;
 }
 
+std::string condition_sql(const Condition& c, const std::vector<StoredField>& fields, Builder& b) {
+    if (c.op == Condition::Op::AnyOf) {
+        // At least one of none is never met.
+        if (c.any.empty()) return "0";
+        std::string sql;
+        for (const Condition& alternative : c.any)
+            sql += (sql.empty() ? "(" : " OR ") + condition_sql(alternative, fields, b);
+        return sql + ")";
+    }
+    const StoredField& f = checked_field(fields, c);
+    const std::string col = sql::quote_identifier(f.name);
+    switch (c.op) {
+        case Condition::Op::NumberEquals: return number_condition(col, c.number, b);
+        case Condition::Op::TextContains: return "qinghe_contains(" + col + ", " + b.text(c.text) + ")";
+        case Condition::Op::TextEquals: return text_equals_condition(col, c.text, b);
+        case Condition::Op::DateWithin: return date_condition(col, c.first_day, c.last_day, b);
+        case Condition::Op::ShownContains:
+            return "qinghe_shown_contains(" + col + ", " + b.text(c.text) + ", " +
+                   std::to_string(static_cast<int>(f.kind)) + ")";
+        case Condition::Op::AnyOf: break;
+    }
+    return "0";
+}
+
 }  // namespace
 
 FilterSql filter_sql(const Filter& filter, const std::vector<StoredField>& fields, int first_param) {
     FilterSql out;
     Builder b(out, first_param);
-    for (const Condition& c : filter) {
-        const std::string col = sql::quote_identifier(checked_field(fields, c).name);
-        std::string cond;
-        switch (c.op) {
-            case Condition::Op::NumberEquals: cond = number_condition(col, c.number, b); break;
-            case Condition::Op::TextContains:
-                cond = "qinghe_contains(" + col + ", " + b.text(c.text) + ")";
-                break;
-            case Condition::Op::TextEquals: cond = text_equals_condition(col, c.text, b); break;
-            case Condition::Op::DateWithin:
-                cond = date_condition(col, c.first_day, c.last_day, b);
-                break;
-        }
-        out.where += " AND " + cond;
-    }
+    for (const Condition& c : filter) out.where += " AND " + condition_sql(c, fields, b);
     return out;
+}
+
+bool filter_needs_functions(const Filter& filter) {
+    for (const Condition& c : filter) {
+        if (c.op == Condition::Op::TextContains || c.op == Condition::Op::ShownContains) return true;
+        if (c.op == Condition::Op::AnyOf && filter_needs_functions(c.any)) return true;
+    }
+    return false;
 }
 
 bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param) {
@@ -148,6 +181,10 @@ bool register_filter_functions(sql::Database& db) {
     return sqlite3_create_function_v2(db.handle(), "qinghe_contains", 2,
                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                       nullptr, contains_function, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db.handle(), "qinghe_shown_contains", 3,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, shown_contains_function, nullptr, nullptr,
                                       nullptr) == SQLITE_OK;
 }
 

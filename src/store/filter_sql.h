@@ -31,5 +31,7 @@ bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param)
 
 // SQL functions the filter conditions use; registered once per connection.
 bool register_filter_functions(sql::Database& db);
+// Whether the filter's SQL calls the functions above.
+bool filter_needs_functions(const Filter& filter);
 
 }  // namespace qinghe

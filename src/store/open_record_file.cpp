@@ -305,22 +305,28 @@ int64_t OpenRecordFile::record_count() {
     return *count_;
 }
 
-void OpenRecordFile::prepare_filter(const Filter& filter) {
-    // The kind checks a record-by-record test would make, here naming this file.
+// The kind checks a record-by-record test would make, here naming this file.
+void OpenRecordFile::check_kinds(const Filter& filter) {
     for (const Condition& c : filter) {
+        if (c.op == Condition::Op::AnyOf) {
+            check_kinds(c.any);
+            continue;
+        }
         const int i = field_index(c.field);
         if (i < 0) fatal_no_such_field(path_, c.field);
         const Kind kind = fields_[static_cast<size_t>(i)].kind;
-        const bool fits = c.op == Condition::Op::NumberEquals ? is_numeric(kind)
-                          : c.op == Condition::Op::DateWithin ? kind == Kind::DateTime
-                                                              : kind == Kind::Text;
+        const bool fits = c.op == Condition::Op::NumberEquals   ? is_numeric(kind)
+                          : c.op == Condition::Op::DateWithin    ? kind == Kind::DateTime
+                          : c.op == Condition::Op::ShownContains ? true
+                                                                 : kind == Kind::Text;
         if (!fits && c.op == Condition::Op::NumberEquals) fatal_not_a_number(path_, c.field);
         if (!fits) fatal_kind_mismatch(path_, c.field);
     }
-    const bool searches_text = std::any_of(filter.begin(), filter.end(), [](const Condition& c) {
-        return c.op == Condition::Op::TextContains;
-    });
-    if (searches_text && !functions_registered_) {
+}
+
+void OpenRecordFile::prepare_filter(const Filter& filter) {
+    check_kinds(filter);
+    if (filter_needs_functions(filter) && !functions_registered_) {
         // A new function expires the prepared statements; none may be running then.
         stop_reading();
         if (!register_filter_functions(db_)) read_failed({}, "查找记录");

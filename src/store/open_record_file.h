@@ -112,6 +112,7 @@ private:
     bool resolve();
     void place_on(Scan& scan);
     void prepare_filter(const Filter& filter);
+    void check_kinds(const Filter& filter);
     void remove_stale_journal();
 
     std::string path_;

@@ -166,6 +166,21 @@ Condition Condition::date_within(std::string field, DateTime first_day, DateTime
     return c;
 }
 
+Condition Condition::shown_contains(std::string field, std::string keyword) {
+    Condition c;
+    c.op = Op::ShownContains;
+    c.field = std::move(field);
+    c.text = std::move(keyword);
+    return c;
+}
+
+Condition Condition::any_of(std::vector<Condition> alternatives) {
+    Condition c;
+    c.op = Op::AnyOf;
+    c.any = std::move(alternatives);
+    return c;
+}
+
 std::string complete_record_file_name(const std::string& name) {
     const size_t slash = name.rfind('/');
     const std::string_view last =
@@ -354,32 +369,11 @@ double RecordStore::read_number(std::string_view name) {
 }
 
 std::string RecordStore::read_display(std::string_view name) {
-    Value v;
     if (OpenRecordFile* file = current_file_) {
-        OpenRecordFile& f = *file;
-        const int i = checked_field(f, name);
-        sqlite3_value* cell = f.cell(i);
-        // Numbers and texts of their own fields, as the generic path shows them.
-        if (cell != nullptr) {
-            const Kind kind = kind_of(f, i);
-            const int type = sqlite3_value_type(cell);
-            if (type == SQLITE_INTEGER && (kind == Kind::Int32 || kind == Kind::Int64))
-                return number_to_text(static_cast<int64_t>(sqlite3_value_int64(cell)));
-            if (type == SQLITE_FLOAT && kind == Kind::Number) return number_to_text(sqlite3_value_double(cell));
-            if (type == SQLITE_TEXT && kind == Kind::Text) return std::string(sql::value_text(cell));
-        }
-        v = stored_value(cell, kind_of(f, i));
-    } else {
-        v = read_field(name);
+        const int i = checked_field(*file, name);
+        return display_text(file->cell(i), kind_of(*file, i));
     }
-    switch (v.kind()) {
-        case Kind::Boolean: return v.as_bool() ? "真" : "假";
-        case Kind::Float32:
-        case Kind::Number: return number_to_text(v.as_real());
-        case Kind::Text: return v.as_text();
-        case Kind::DateTime: return datetime_to_text(v.as_datetime());
-        default: return number_to_text(v.as_whole());
-    }
+    return display_text(read_field(name));
 }
 
 void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {

@@ -28,13 +28,16 @@ class RecordBackend;
 // One condition of a filtered search; a record matches a filter when it meets all
 // of its conditions. Each gives exactly the result of the record-by-record test.
 struct Condition {
-    enum class Op { NumberEquals, TextContains, TextEquals, DateWithin };
+    enum class Op { NumberEquals, TextContains, TextEquals, DateWithin, ShownContains, AnyOf };
     Op op = Op::TextEquals;
     std::string field;
     double number = 0;      // NumberEquals: equal within 1e-7
-    std::string text;       // TextContains: find_text(value, text) != -1; TextEquals: same bytes
+    // TextContains: find_text(value, text) != -1; TextEquals: same bytes;
+    // ShownContains: find_text(the value's display text, text) != -1, on a field of any kind
+    std::string text;
     DateTime first_day{};   // DateWithin: first_day <= date_part(value) <= date_part(last_day)
     DateTime last_day{};
+    std::vector<Condition> any;  // AnyOf: at least one of these
 
     bool operator==(const Condition&) const = default;
 
@@ -42,6 +45,8 @@ struct Condition {
     static Condition text_contains(std::string field, std::string keyword);
     static Condition text_equals(std::string field, std::string text);
     static Condition date_within(std::string field, DateTime first_day, DateTime last_day);
+    static Condition shown_contains(std::string field, std::string keyword);
+    static Condition any_of(std::vector<Condition> alternatives);
 };
 using Filter = std::vector<Condition>;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "store/text_forms.h"
+
 namespace qinghe {
 namespace {
 
@@ -120,6 +122,29 @@ Value stored_value(sqlite3_value* cell, Kind field_kind) {
         }
         default: return text_value(field_kind, sql::value_text(cell));
     }
+}
+
+std::string display_text(const Value& v) {
+    switch (v.kind()) {
+        case Kind::Boolean: return v.as_bool() ? "真" : "假";
+        case Kind::Float32:
+        case Kind::Number: return number_to_text(v.as_real());
+        case Kind::Text: return v.as_text();
+        case Kind::DateTime: return datetime_to_text(v.as_datetime());
+        default: return number_to_text(v.as_whole());
+    }
+}
+
+std::string display_text(sqlite3_value* cell, Kind field_kind) {
+    // Numbers and texts of their own fields straight from the column.
+    if (cell != nullptr) {
+        const int type = sqlite3_value_type(cell);
+        if (type == SQLITE_INTEGER && (field_kind == Kind::Int32 || field_kind == Kind::Int64))
+            return number_to_text(static_cast<int64_t>(sqlite3_value_int64(cell)));
+        if (type == SQLITE_FLOAT && field_kind == Kind::Number) return number_to_text(sqlite3_value_double(cell));
+        if (type == SQLITE_TEXT && field_kind == Kind::Text) return std::string(sql::value_text(cell));
+    }
+    return display_text(stored_value(cell, field_kind));
 }
 
 }  // namespace qinghe

@@ -27,4 +27,10 @@ bool bind_value(sql::Statement& st, int index, const Value& v);
 // `cell` may be null: the cursor is at the end, which reads as the empty value.
 Value stored_value(sqlite3_value* cell, Kind field_kind);
 
+// The text a value shows as in a list: numbers in their number_to_text forms, a
+// date-time as datetime_to_text writes it, a boolean as "真" or "假".
+std::string display_text(const Value& v);
+// The display text of a column read as a field of `field_kind` (null `cell`: the end).
+std::string display_text(sqlite3_value* cell, Kind field_kind);
+
 }  // namespace qinghe

@@ -39,6 +39,11 @@ bool meets(RecordStore& s, const Condition& c) {
             const DateTime day = date_part(s.read_datetime(c.field));
             return clamp_datetime(c.first_day) <= day && day <= date_part(c.last_day);
         }
+        case Condition::Op::ShownContains: return find_text(s.read_display(c.field), c.text) != -1;
+        case Condition::Op::AnyOf:
+            for (const Condition& a : c.any)
+                if (meets(s, a)) return true;
+            return false;
     }
     return false;
 }
@@ -199,6 +204,19 @@ protected:
                        Condition::date_within("打卡", d29, m1)});
         out.push_back({Condition::text_equals("学科", "英语"), Condition::text_equals("学科", "数学")});
         out.push_back({});
+        // Display texts of every kind: whole numbers, fractions, the exponent form and
+        // date-times, with keywords no number can show.
+        for (const char* field : {"学号", "整学号", "单学号", "编号", "打卡", "姓名"}) {
+            for (const char* k : {"", "1", "00", "10001", "-3.5", ".", "-", "e+", "7", "789", "2024", "年", "张",
+                                  "三 ", "\xE5"}) {
+                out.push_back({Condition::shown_contains(field, k)});
+            }
+        }
+        out.push_back({Condition::any_of({Condition::shown_contains("学号", "3"), Condition::text_contains("姓名", "张")})});
+        out.push_back({Condition::any_of({Condition::shown_contains("学号", "张"), Condition::text_contains("姓名", "张")})});
+        out.push_back({Condition::any_of({Condition::number_equals("学号", 10001), Condition::text_equals("学科", "数学")}),
+                       Condition::shown_contains("学号", "1")});
+        out.push_back({Condition::any_of({})});
         return out;
     }
 
@@ -210,7 +228,7 @@ std::string describe(const Filter& f) {
     std::string s;
     for (const Condition& c : f)
         s += c.field + " op" + std::to_string(static_cast<int>(c.op)) + " " + c.text + " " +
-             std::to_string(c.number) + "; ";
+             std::to_string(c.number) + (c.any.empty() ? "" : " any(" + describe(c.any) + ")") + "; ";
     return s;
 }
 

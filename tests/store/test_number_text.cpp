@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/text_forms.h"
+#include "temp_folder.h"
 
 namespace qinghe {
 namespace {
@@ -188,12 +189,13 @@ TEST(NumberText, DoesNotFollowTheProcessLocale) {
             break;
         }
     }
+    // None installed system-wide: compile one for this process, as a machine with a
+    // German desktop would have it. The folder goes with the test; the loaded locale
+    // stays mapped until the process ends.
+    testing::TempFolder compiled;
     if (!found) {
-        // None installed system-wide: compile one for this process, as a machine
-        // with a German desktop would have it.
-        const std::string dir = ::testing::TempDir() + "qinghe-locale";
+        const std::string dir = compiled.path().string();
         const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        std::filesystem::create_directories(dir);
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
             if (std::setlocale(LC_ALL, "de_DE.UTF-8")) found = "de_DE.UTF-8 (compiled)";
@@ -201,6 +203,7 @@ TEST(NumberText, DoesNotFollowTheProcessLocale) {
     }
     if (!found) {
         std::setlocale(LC_ALL, saved.c_str());
+        unsetenv("LOCPATH");
         GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef could not make one";
     }
     char printed[16];
@@ -216,6 +219,7 @@ TEST(NumberText, DoesNotFollowTheProcessLocale) {
     EXPECT_EQ(text_to_number("\xC2\xA0" "5"), 0);
     EXPECT_EQ(text_to_int(" 12"), 12);
     std::setlocale(LC_ALL, saved.c_str());
+    unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -129,6 +129,9 @@ const StoredField& checked_field(const std::vector<StoredField>& fields, const C
         case Condition::Op::DateWithin:
             if (f.kind != Kind::DateTime) fatal_kind_mismatch(file, c.field);
             break;
+        case Condition::Op::ShownContains:
+        case Condition::Op::AnyOf:
+            break;
     }
     return f;
 }
@@ -158,6 +161,40 @@ std::string text_equals_condition(const std::string& col, const std::string& tex
     if (text.empty()) return "(" + col + " = '' OR " + col + " IS NULL)";
     if (!valid_utf8(text)) return "false";  // never stored
     return "(" + col + " = " + b.add(text, "text") + ")";
+}
+
+// Whether a number's display text ("%.13g", "inf", "nan") could hold the keyword.
+bool could_show_in_number(const std::string& keyword) {
+    return keyword.find_first_not_of("0123456789.-+einfa") == std::string::npos;
+}
+
+// find_text(display text, keyword) != -1. Exact on the server for texts, whole numbers
+// and booleans; for other numbers and date-times it may select more, and the rows
+// are then decided on this side (`on_client`).
+std::string shown_contains_condition(const StoredField& f, const std::string& col, const std::string& keyword,
+                                     Builder& b, bool& on_client) {
+    switch (f.kind) {
+        case Kind::Text: return contains_condition(col, keyword, b);
+        case Kind::Boolean:
+            return contains_condition("(CASE WHEN coalesce(" + col + ", false) THEN '真' ELSE '假' END)", keyword, b);
+        case Kind::Int8:
+        case Kind::Int16:
+        case Kind::Int32:
+        case Kind::Int64: return contains_condition("(coalesce(" + col + ", 0)::text)", keyword, b);
+        case Kind::Float32:
+        case Kind::Number: {
+            if (!keyword.empty() && !could_show_in_number(keyword)) return "false";
+            on_client = true;
+            // A whole number below 1e12 shows as its integer text; NULL shows as "0".
+            // CASE keeps the cast away from the values it cannot take.
+            const std::string v = "coalesce(" + col + "::float8, 0)";
+            return "(CASE WHEN " + v + " <> trunc(" + v + ") OR abs(" + v + ") >= 1e12 THEN true ELSE " +
+                   contains_condition("(trunc(" + v + ")::int8::text)", keyword, b) + " END)";
+        }
+        case Kind::DateTime: on_client = true; return "true";
+    }
+    on_client = true;
+    return "true";
 }
 
 std::string date_condition(const std::string& col, DateTime first_day, DateTime last_day, Builder& b) {
@@ -239,22 +276,63 @@ void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Ro
     }
 }
 
-std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
-                             std::vector<Param>& params, const std::string& file) {
-    Builder b(params, first_param);
-    std::string where;
-    for (const Condition& c : filter) {
-        const std::string col = quote_identifier(checked_field(fields, c, file).name);
-        std::string cond;
-        switch (c.op) {
-            case Condition::Op::NumberEquals: cond = number_condition(col, c.number, b); break;
-            case Condition::Op::TextContains: cond = contains_condition(col, c.text, b); break;
-            case Condition::Op::TextEquals: cond = text_equals_condition(col, c.text, b); break;
-            case Condition::Op::DateWithin: cond = date_condition(col, c.first_day, c.last_day, b); break;
-        }
-        where += " AND " + cond;
+namespace {
+
+std::string condition_sql(const Condition& c, const std::vector<StoredField>& fields, Builder& b,
+                          const std::string& file, bool& on_client) {
+    if (c.op == Condition::Op::AnyOf) {
+        if (c.any.empty()) return "false";  // at least one of none
+        std::string sql;
+        for (const Condition& alternative : c.any)
+            sql += (sql.empty() ? "(" : " OR ") + condition_sql(alternative, fields, b, file, on_client);
+        return sql + ")";
     }
+    const StoredField& f = checked_field(fields, c, file);
+    const std::string col = quote_identifier(f.name);
+    switch (c.op) {
+        case Condition::Op::NumberEquals: return number_condition(col, c.number, b);
+        case Condition::Op::TextContains: return contains_condition(col, c.text, b);
+        case Condition::Op::TextEquals: return text_equals_condition(col, c.text, b);
+        case Condition::Op::DateWithin: return date_condition(col, c.first_day, c.last_day, b);
+        case Condition::Op::ShownContains: return shown_contains_condition(f, col, c.text, b, on_client);
+        case Condition::Op::AnyOf: break;
+    }
+    return "false";
+}
+
+bool meets(const Condition& c, const std::vector<StoredField>& fields, const std::vector<Value>& values) {
+    if (c.op == Condition::Op::AnyOf)
+        return std::any_of(c.any.begin(), c.any.end(), [&](const Condition& a) { return meets(a, fields, values); });
+    const Value& v = values[static_cast<size_t>(field_index(fields, c.field))];
+    switch (c.op) {
+        case Condition::Op::NumberEquals: return v.is_numeric() && numbers_equal(v.to_number(), c.number);
+        case Condition::Op::TextContains: return v.kind() == Kind::Text && find_text(v.as_text(), c.text) != -1;
+        case Condition::Op::TextEquals: return v.kind() == Kind::Text && v.as_text() == c.text;
+        case Condition::Op::DateWithin: {
+            if (v.kind() != Kind::DateTime) return false;
+            const DateTime day = date_part(v.as_datetime());
+            return clamp_datetime(c.first_day) <= day && day <= date_part(c.last_day);
+        }
+        case Condition::Op::ShownContains: return find_text(display_text(v), c.text) != -1;
+        case Condition::Op::AnyOf: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
+                             std::vector<Param>& params, const std::string& file, bool* on_client) {
+    Builder b(params, first_param);
+    bool client = false;
+    std::string where;
+    for (const Condition& c : filter) where += " AND " + condition_sql(c, fields, b, file, client);
+    if (on_client != nullptr) *on_client = client;
     return where;
+}
+
+bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, const std::vector<Value>& values) {
+    return std::all_of(filter.begin(), filter.end(), [&](const Condition& c) { return meets(c, fields, values); });
 }
 
 std::optional<size_t> Page::find(int64_t id) const {
@@ -278,7 +356,7 @@ void RecordTable::close_cursor() {
 bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
                                  const std::vector<Param>& params, size_t first_limit) {
     const bool continues = cursor.open && conn_->generation() == cursor_generation_ && page.valid &&
-                           !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
+                           !page.to_end && page.last_id >= page.from && from == page.last_id + 1;
     if (!conn_->ready()) return false;
     size_t limit = kStreamPage;
     Result r;
@@ -327,6 +405,7 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
     rows_of(r.get(), fields_, page.rows);
     page.valid = true;
     page.from = from;
+    page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
     page.to_end = page.rows.size() < limit;
     if (page.to_end) {
         Cursor& other = &cursor == &all_cursor_ ? match_cursor_ : all_cursor_;
@@ -382,6 +461,7 @@ bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, cons
     rows_of(r.get(), fields_, page.rows);
     page.valid = true;
     page.from = from;
+    page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
     page.to_end = page.rows.size() < limit;
     page.next_limit = limit;
     return true;
@@ -460,7 +540,7 @@ int64_t RecordTable::record_count() {
 void RecordTable::prepare_filter(const Filter& filter) {
     filter_params_.clear();
     // Parameter $1 is the first id.
-    filter_where_ = filter_condition(filter, fields_, 2, filter_params_, path_);
+    filter_where_ = filter_condition(filter, fields_, 2, filter_params_, path_, &filter_on_client_);
     if (row_ != nullptr && !matching_.rows.empty() && row_ >= matching_.rows.data() &&
         row_ < matching_.rows.data() + matching_.rows.size()) {
         row_ = nullptr;
@@ -478,11 +558,18 @@ bool RecordTable::find_next(const Filter& filter) {
     if (resolved_ && at_end_) return false;
     const int64_t from = lower_;
     std::optional<size_t> i = matching_.find(from);
-    if (!i) {
-        if (!fetch_streamed(matching_, match_cursor_, from, filter_where_, filter_params_, kFirstMatchPage))
+    while (!i) {
+        // Rows the server selected but the filter does not take are dropped here; a
+        // page left with no match after `from` goes on after its last row.
+        const bool on_page = matching_.valid && from >= matching_.from && from <= matching_.last_id;
+        const int64_t start = on_page ? matching_.last_id + 1 : from;
+        if (!fetch_streamed(matching_, match_cursor_, start, filter_where_, filter_params_, kFirstMatchPage))
             return false;
+        if (filter_on_client_)
+            std::erase_if(matching_.rows, [&](const Row& r) { return !row_meets(filter_, fields_, r.values); });
+        // No match lies between `from` and the page's first row.
+        matching_.from = std::min(matching_.from, from);
         i = matching_.find(from);
-        if (!i) return false;
     }
     if (*i == matching_.rows.size()) return false;
     place(matching_, *i);

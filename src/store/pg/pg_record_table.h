@@ -34,7 +34,8 @@ struct Page {
     bool valid = false;
     int64_t from = 0;
     std::vector<Row> rows;
-    bool to_end = false;  // nothing after the last row
+    int64_t last_id = 0;  // the last row fetched, also when it was dropped since
+    bool to_end = false;  // nothing after the last row fetched
     size_t next_limit = 0;
 
     // Index of the first row whose id is at least `id`, when the page knows it.
@@ -97,6 +98,7 @@ private:
     Page matching_;
     Filter filter_;
     bool filter_ready_ = false;
+    bool filter_on_client_ = false;  // the server's rows are a superset: row_meets decides
     std::string filter_where_;
     std::vector<Param> filter_params_;
     Cursor all_cursor_{"qinghe_walk"};
@@ -119,8 +121,12 @@ void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Ro
 // The filter as a condition on the table's columns (" AND (...)" per condition), its
 // parameters numbered from first_param on. A condition on a field the table does not
 // have, or of a kind the field cannot hold, is fatal as its read would be, naming `file`.
+// The condition selects exactly the filter's records, unless `on_client` is set: then
+// it selects at least those, and row_meets decides.
 std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
-                             std::vector<Param>& params, const std::string& file);
+                             std::vector<Param>& params, const std::string& file, bool* on_client = nullptr);
+// The record-by-record test of the filter on a row's values.
+bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, const std::vector<Value>& values);
 
 }  // namespace pg
 }  // namespace qinghe
