@@ -35,11 +35,15 @@ std::optional<Filter> QueryWindow::typed_name_filter(const QLineEdit* box) {
 // file leaves the list empty and `filled` not run.
 void QueryWindow::show_records(ReportList* list, RecordScan (*scan)(const Filter&, const RecordSink&),
                                const Filter& filter, const RecordLayout& layout, const std::function<void()>& filled) {
-    list->clear_rows();
+    // Nothing is drawn before the new rows are in, so the old ones may stay until
+    // then; a long list goes first, not to be held together with the new one.
+    constexpr int kLongList = 10000;
+    if (list->row_count() > kLongList) list->clear_rows();
     BusyCursor busy;
     NumberedRows rows(busy);
     if (scan(filter, [&](RecordCells cells) { rows.add(cells); }) == RecordScan::NoFile) {
         busy.end();
+        list->clear_rows();
         show_missing_file(context().dialogs, layout);
         return;
     }

@@ -71,6 +71,7 @@ void Connection::fail(const std::string& what) {
 
 bool Connection::connect() {
     if (conn_ != nullptr) PQfinish(conn_);
+    ahead_ = 0;
     prepared_.clear();
     field_lists.clear();
     ++generation_;
@@ -140,7 +141,33 @@ Result Connection::checked(PGresult* r) {
     return nullptr;
 }
 
+void Connection::settle() {
+    if (ahead_ == 0) return;
+    ahead_ = 0;
+    if (conn_ == nullptr) return;
+    // A failure shows again at the next statement, which is the one to report it.
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    if (PQstatus(conn_) != CONNECTION_OK) lost_ = true;
+}
+
+uint64_t Connection::send_ahead(const std::string& sql) {
+    settle();
+    if (conn_ == nullptr || broken() || PQsendQuery(conn_, sql.c_str()) != 1) return 0;
+    ahead_ = ++tickets_;
+    ahead_commits_ = sql == "COMMIT";
+    return ahead_;
+}
+
+Result Connection::take_ahead(uint64_t ticket) {
+    if (!holds_ahead(ticket)) return nullptr;
+    ahead_ = 0;
+    PGresult* first = PQgetResult(conn_);
+    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    return checked(first);
+}
+
 Result Connection::exec(std::string_view sql, const std::vector<Param>& params) {
+    settle();
     if (conn_ == nullptr) return nullptr;
     std::vector<const char*> values;
     values.reserve(params.size());
@@ -155,6 +182,7 @@ bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
 }
 
 Result Connection::exec_cached(const std::string& sql, const std::vector<Param>& params) {
+    settle();
     if (conn_ == nullptr) return nullptr;
     size_t at = 0;
     while (at < prepared_.size() && prepared_[at] != sql) ++at;
@@ -173,6 +201,7 @@ Result Connection::exec_cached(const std::string& sql, const std::vector<Param>&
 
 std::vector<Result> Connection::exec_together(
     const std::vector<std::pair<std::string, std::vector<Param>>>& statements) {
+    settle();
     std::vector<Result> results;
     if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
     bool sent = true;
@@ -217,8 +246,15 @@ std::vector<Result> Connection::exec_together(
     return results;
 }
 
-bool Connection::in_transaction() const {
+bool Connection::in_transaction() {
+    settle();
     return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+bool Connection::free_of_transaction() {
+    // A COMMIT ends the transaction also when it fails.
+    if (ahead_ != 0 && ahead_commits_) return true;
+    return !in_transaction();
 }
 
 void drop_idle_connections() {
@@ -241,7 +277,7 @@ std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(
     if (!c) c = std::make_unique<Connection>(conninfo);
     return {c.release(), [](Connection* conn) {
                 std::unique_ptr<Connection> owned(conn);
-                if (owned->broken() || owned->in_transaction()) return;
+                if (owned->broken() || !owned->free_of_transaction()) return;
                 Pool& p = pool();
                 std::lock_guard lock(p.mutex);
                 auto& idle = p.idle[owned->conninfo()];

@@ -48,7 +48,19 @@ public:
     // pipeline mode); empty when any of them failed.
     std::vector<Result> exec_together(const std::vector<std::pair<std::string, std::vector<Param>>>& statements);
 
-    bool in_transaction() const;
+    // A statement sent without waiting for its result (a read's next page, the end of
+    // a read transaction): a ticket for take_ahead, 0 when it could not be sent. Every
+    // other statement first waits for it and drops its result.
+    uint64_t send_ahead(const std::string& sql);
+    // Whether the statement of that ticket is still waiting to be taken.
+    bool holds_ahead(uint64_t ticket) const { return ticket != 0 && ahead_ == ticket; }
+    // Its result; null when it failed or was dropped.
+    Result take_ahead(uint64_t ticket);
+
+    bool in_transaction();
+    // Outside a transaction, or will be once the COMMIT sent ahead is done: free to
+    // be kept for the next open without waiting for that COMMIT.
+    bool free_of_transaction();
     // The SQLSTATE of the last failure ("40001", "23505", ...), empty when none.
     const std::string& sqlstate() const { return sqlstate_; }
     // Why the last action failed, naming the server: what the user is shown.
@@ -73,12 +85,17 @@ private:
     bool connect();
     void fail(const std::string& what);
     Result checked(PGresult* r);
+    // Waits for a statement sent ahead and drops its result.
+    void settle();
 
     std::string conninfo_;
     PGconn* conn_ = nullptr;
     bool lost_ = false;
     uint64_t generation_ = 0;  // the server went away: connect again before the next statement
     std::vector<std::string> prepared_;  // SQL of statement "q<index>"
+    uint64_t ahead_ = 0;    // ticket of the statement sent ahead, 0 when none
+    bool ahead_commits_ = false;  // ... and it is a COMMIT
+    uint64_t tickets_ = 0;
     std::string problem_;
     std::string sqlstate_;
 };

@@ -1,9 +1,12 @@
 #include "store/pg/pg_record_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 #include "store/filter_sql.h"
 #include "store/pg/pg_schema.h"
@@ -44,8 +47,9 @@ namespace {
 constexpr size_t kFirstPage = 64;
 constexpr size_t kLargestPage = 4096;
 // A filter's matches are selected at once by a cursor on the server (as the bare
-// query would select them) and fetched from it a page at a time; a walk through the
-// whole file goes on from its first page with a cursor too.
+// query would select them) and fetched from it a page at a time, the next page asked
+// for while this side reads the last; a walk through the whole file goes on from its
+// first page with a cursor too.
 constexpr size_t kFirstMatchPage = 1024;
 constexpr size_t kStreamPage = 8192;
 // An append that meets another desk's append at the same id tries again.
@@ -136,14 +140,35 @@ const StoredField& checked_field(const std::vector<StoredField>& fields, const C
     return f;
 }
 
-// |value - x| <= 1e-7 in double arithmetic, as the record-by-record test; the
-// BETWEEN, a little wider, lets an index narrow it.
+// Doubles as integers in the same order (both zeros are 0), and back.
+int64_t order_key(double d) {
+    const auto bits = std::bit_cast<int64_t>(d);
+    return bits < 0 ? INT64_MIN - bits : bits;
+}
+double from_order_key(int64_t k) { return std::bit_cast<double>(k < 0 ? INT64_MIN - k : k); }
+
+// The double furthest from the finite x toward `toward` (an infinity) that still
+// equals x within the tolerance. The doubles that do are one run, so a binary search
+// over their order finds its end (stepping would pass every tiny number near 0).
+double last_near(double x, double toward) {
+    int64_t near = order_key(x), far = order_key(toward);  // near is, far is not
+    for (int64_t mid = std::midpoint(near, far); mid != near; mid = std::midpoint(near, far))
+        (numbers_equal(from_order_key(mid), x) ? near : far) = mid;
+    return from_order_key(near);
+}
+
+// |value - x| <= 1e-7 in double arithmetic, as the record-by-record test. The
+// rounded difference grows with the value, so the values it accepts are one range of
+// doubles: its ends, found here, make a plain BETWEEN that an index narrows.
 std::string number_condition(const std::string& col, double x, Builder& b) {
-    const double widen = 2 * kNumberTolerance + std::fabs(x) * 1e-15;
     const std::string v = col + "::float8";
-    std::string sql = "(" + v + " BETWEEN " + b.add(real_text(x - widen), "float8") + " AND " +
-                      b.add(real_text(x + widen), "float8") + " AND abs(" + v + " - " +
-                      b.add(real_text(x), "float8") + ") <= " + b.add(real_text(kNumberTolerance), "float8") + ")";
+    std::string sql;
+    if (std::isfinite(x)) {
+        const double low = last_near(x, -HUGE_VAL), high = last_near(x, HUGE_VAL);
+        sql = "(" + v + " BETWEEN " + b.add(real_text(low), "float8") + " AND " + b.add(real_text(high), "float8") + ")";
+    } else {
+        sql = "false";  // nothing is within the tolerance of an infinity or NaN
+    }
     if (numbers_equal(0.0, x)) sql = "(" + sql + " OR " + col + " IS NULL)";
     return sql;
 }
@@ -349,18 +374,23 @@ void RecordTable::close_cursor() {
     const bool open = (all_cursor_.open || match_cursor_.open) && conn_->generation() == cursor_generation_;
     all_cursor_.open = false;
     match_cursor_.open = false;
-    // Ending the read transaction closes the cursors with it.
-    if (open && !conn_->broken() && conn_->in_transaction()) conn_->run("COMMIT");
+    all_cursor_.ahead = match_cursor_.ahead = 0;
+    // Ending the read transaction closes the cursors with it. Nothing waits for it:
+    // the next statement on the connection comes after it.
+    if (open && !conn_->broken() && conn_->in_transaction()) conn_->send_ahead("COMMIT");
 }
 
 bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
                                  const std::vector<Param>& params, size_t first_limit) {
+    // A page asked for ahead that another statement has dropped moved the cursor on.
     const bool continues = cursor.open && conn_->generation() == cursor_generation_ && page.valid &&
-                           !page.to_end && page.last_id >= page.from && from == page.last_id + 1;
+                           !page.to_end && page.last_id >= page.from && from == page.last_id + 1 &&
+                           (cursor.ahead == 0 || conn_->holds_ahead(cursor.ahead));
     if (!conn_->ready()) return false;
     size_t limit = kStreamPage;
     Result r;
     if (!continues) {
+        cursor.ahead = 0;
         if (cursor.open) {
             cursor.open = false;
             if (!conn_->run(std::string("CLOSE ") + cursor.name)) return false;
@@ -390,7 +420,9 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
         cursor_generation_ = conn_->generation();
         r = std::move(results.back());
     } else {
-        r = conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
+        const uint64_t ahead = std::exchange(cursor.ahead, 0);
+        r = ahead != 0 ? conn_->take_ahead(ahead)
+                       : conn_->exec("FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name);
         if (!r) {
             if (!conn_->broken() && conn_->in_transaction()) conn_->run("ROLLBACK");
             all_cursor_.open = match_cursor_.open = false;
@@ -415,6 +447,9 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
         } else {
             close_cursor();
         }
+    } else {
+        // The server makes the next page while this side reads this one.
+        cursor.ahead = conn_->send_ahead("FETCH FORWARD " + std::to_string(kStreamPage) + " FROM " + cursor.name);
     }
     return true;
 }
@@ -450,9 +485,13 @@ bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, cons
     const bool continues = page.valid && !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
     const size_t limit = continues ? std::min(page.next_limit * 2, max_limit) : first_limit;
     if (!conn_->ready()) return false;
-    std::vector<Param> all = {std::to_string(from), std::to_string(limit)};
+    // $1 the first id, then the filter's parameters, the limit last.
+    std::vector<Param> all = {std::to_string(from)};
     all.insert(all.end(), params.begin(), params.end());
-    Result r = conn_->exec_cached(select_ + " WHERE id >= $1::int8" + where + " ORDER BY id LIMIT $2::int8", all);
+    all.push_back(std::to_string(limit));
+    const std::string sql =
+        select_ + " WHERE id >= $1::int8" + where + " ORDER BY id LIMIT $" + std::to_string(all.size()) + "::int8";
+    Result r = conn_->exec_cached(sql, all);
     if (!r) return false;
     if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() && row_ < page.rows.data() + page.rows.size()) {
         row_ = nullptr;

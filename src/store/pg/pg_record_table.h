@@ -80,6 +80,7 @@ private:
     struct Cursor {
         const char* name;
         bool open = false;
+        uint64_t ahead = 0;  // the next page, asked for ahead (Connection::send_ahead)
     };
     bool fetch_streamed(Page& page, Cursor& cursor, int64_t from, const std::string& where,
                         const std::vector<Param>& params, size_t first_limit);
