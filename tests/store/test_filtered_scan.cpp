@@ -323,6 +323,10 @@ TEST_P(FilteredScanTest, BehavesLikeFindRecordThroughMovesAndChanges) {
         {Condition::number_equals("学号", 10001)},
         {Condition::date_within("打卡", make_datetime(2024, 2, 29), make_datetime(2024, 2, 29))},
         {Condition::text_equals("学科", "数学")},
+        // Most records: a walk that goes on past the first page while changes come
+        // between its pages; the second one is decided partly on this side.
+        {Condition::shown_contains("编号", "")},
+        {Condition::any_of({Condition::shown_contains("学号", "0"), Condition::text_contains("姓名", "张")})},
     };
     std::mt19937 rng(7);
     for (int step = 0; step < 3000; ++step) {
