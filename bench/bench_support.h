@@ -7,13 +7,16 @@
 #include <stdlib.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "sample_data/data_folder_setup.h"
 #include "sample_data/school_plans.h"
@@ -23,6 +26,31 @@
 #include "ui/feature_window.h"
 
 namespace qinghe {
+
+// Search arguments as a school would give them: the student in the middle when the
+// students are ordered by how many of the records name them, and the subject most of
+// them name. Indexes into the school's students and subjects.
+struct TypicalSearch {
+    size_t student = 0;
+    size_t subject = 0;
+};
+
+template <class Record>
+TypicalSearch typical_search(const sample::School& school, const std::vector<Record>& records) {
+    std::vector<int> per_student(school.students.size()), per_subject(school.subjects.size());
+    for (const Record& r : records) {
+        ++per_student[static_cast<size_t>(r.student)];
+        ++per_subject[static_cast<size_t>(r.subject)];
+    }
+    std::vector<int> order(per_student.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return per_student[x] < per_student[y]; });
+    TypicalSearch t;
+    if (!order.empty()) t.student = static_cast<size_t>(order[order.size() / 2]);
+    if (!per_subject.empty())
+        t.subject = static_cast<size_t>(std::max_element(per_subject.begin(), per_subject.end()) - per_subject.begin());
+    return t;
+}
 
 // A folder of its own in the temporary folder, removed with all it holds when this goes.
 class TempFolder {

@@ -108,12 +108,7 @@ struct Balances {
 // The student with the median number of recharges, and its row in the full list.
 int median_student_row() {
     const sample::School& school = TenYears::get().school();
-    std::vector<int> per_student(school.students.size());
-    for (const auto& r : school.recharges) ++per_student[static_cast<size_t>(r.student)];
-    std::vector<int> order(per_student.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int x, int y) { return per_student[x] < per_student[y]; });
-    return order.empty() ? 0 : order[order.size() / 2];
+    return static_cast<int>(typical_search(school, school.recharges).student);
 }
 
 // The student's recharge rows, each read into its values, summed per subject.

@@ -129,19 +129,11 @@ const Arguments& arguments() {
         Arguments a;
         const sample::School& school = TenYears::get().school();
         if (school.check_ins.empty()) return a;
-        std::vector<int> per_student(school.students.size()), per_subject(school.subjects.size());
-        for (const sample::CheckIn& c : school.check_ins) {
-            ++per_student[static_cast<size_t>(c.student)];
-            ++per_subject[static_cast<size_t>(c.subject)];
-        }
-        std::vector<int> order(per_student.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int x, int y) { return per_student[x] < per_student[y]; });
-        const sample::Student& median = school.students[static_cast<size_t>(order[order.size() / 2])];
+        const TypicalSearch typical = typical_search(school, school.check_ins);
+        const sample::Student& median = school.students[typical.student];
         a.number = median.number;
         a.name = median.name;
-        a.subject = school.subjects[static_cast<size_t>(
-            std::max_element(per_subject.begin(), per_subject.end()) - per_subject.begin())];
+        a.subject = school.subjects[typical.subject];
         const DateTime today = date_part(current_datetime());
         a.first_day = DateTime{today.seconds - 395 * 86400LL};
         a.last_day = DateTime{today.seconds - 365 * 86400LL};
