@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "store/checked_fields.h"
 #include "store/daily_backup.h"
 #include "store/fatal.h"
+#include "store/file_connection.h"
 #include "store/filter_sql.h"
 #include "store/record_errors.h"
 #include "store/record_header.h"
@@ -26,6 +28,24 @@ std::string column_list(const std::vector<StoredField>& fields) {
 }
 
 using Step = sql::Statement::Step;
+
+uint32_t big_endian32(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// The header's change counter and schema cookie, read through the connection's own
+// handle of the attached file.
+bool read_header_counters(const sql::Database& db, uint32_t& change_counter, uint32_t& schema_cookie) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.handle(), kRecordSchema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr)
+        return false;
+    unsigned char header[44];
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
+    change_counter = big_endian32(header + 24);
+    schema_cookie = big_endian32(header + 40);
+    return true;
+}
 
 }  // namespace
 
@@ -111,19 +131,26 @@ bool OpenRecordFile::open(const std::string& full_path, bool recheck_header, Ope
         }
         return false;
     };
-    if (!db_.open(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return failed();
+    if (!conn_.attach(path_)) return failed();
     if (!db_.set_busy_timeout(kBusyTimeoutMs)) return failed();
-    // The schema and the field list are read under one shared lock instead of one
-    // each. "PRAGMA schema_version" takes the lock without loading the schema first;
-    // being the first read, it also rolls back a hot journal.
-    if (!db_.execute("BEGIN;PRAGMA schema_version")) return failed();
-    const bool listed = read_field_list(db_, fields_);
-    if (!listed) {
+    // Attaching the file read its tables under a read lock. When the header still
+    // holds the counters it held before the attach, no write came in between, so the
+    // tables SQLite read are those of that version of the file; a version whose field
+    // list was checked before needs no second check.
+    FileVersion version = version_;
+    version.path = path_;
+    uint32_t change_counter = 0, schema_cookie = 0;
+    std::optional<std::vector<StoredField>> known;
+    if (read_header_counters(db_, change_counter, schema_cookie) && change_counter == version.change_counter &&
+        schema_cookie == version.schema_cookie)
+        known = checked_fields_of(version);
+    if (known) {
+        fields_ = std::move(*known);
+    } else if (!check_fields(version)) {
         failed();
         if (db_.in_transaction()) db_.execute("ROLLBACK");
         return false;
     }
-    if (!db_.execute("COMMIT")) return failed();
     for (const StoredField& f : fields_) keys_.push_back(key_of(f.name));
     if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) {
         why.failure = OpenFailure::Damaged;
@@ -133,6 +160,29 @@ bool OpenRecordFile::open(const std::string& full_path, bool recheck_header, Ope
     remove_stale_journal();
     fetch_only({});
     return true;
+}
+
+// The field list and the columns of `records` read and checked under one read lock,
+// and kept with the version of the file they were checked on.
+bool OpenRecordFile::check_fields(FileVersion& version) {
+    // "PRAGMA schema_version" takes the lock, which then keeps the counters still.
+    if (!db_.execute("BEGIN;PRAGMA rec.schema_version")) return false;
+    const bool versioned = read_header_counters(db_, version.change_counter, version.schema_cookie);
+    if (!read_field_list(db_, fields_, kRecordSchema)) return false;
+    if (!db_.execute("COMMIT")) return false;
+    if (versioned) remember_checked_fields(version, fields_);
+    return true;
+}
+
+void OpenRecordFile::identify(const struct stat& st, const HeaderVerdict& header) {
+    device = st.st_dev;
+    inode = st.st_ino;
+    version_.device = st.st_dev;
+    version_.inode = st.st_ino;
+    version_.size = st.st_size;
+    version_.modified_ns = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    version_.change_counter = header.change_counter;
+    version_.schema_cookie = header.schema_cookie;
 }
 
 // The scans' rows are the id and the fetched fields in field order. Fewer columns make
@@ -149,7 +199,7 @@ void OpenRecordFile::fetch_only(const std::vector<int>& fields) {
         column_of_[i] = column++;
         select_ += ", " + sql::quote_identifier(fields_[i].name);
     }
-    select_ += " FROM records";
+    select_ += " FROM rec.records";
     // The cursor keeps its record; the new statements find it again when it is read.
     if (!(resolved_ && at_end_)) {
         resolved_ = false;
@@ -298,7 +348,7 @@ void OpenRecordFile::remove_stale_journal() {
 int64_t OpenRecordFile::record_count() {
     if (!count_) {
         sql::Statement st;
-        if (!st.prepare(db_, "SELECT count(*) FROM records") || st.step() != Step::Row)
+        if (!st.prepare(db_, "SELECT count(*) FROM rec.records") || st.step() != Step::Row)
             read_failed({}, "统计记录数");
         count_ = st.column_int64(0);
     }
@@ -326,11 +376,11 @@ void OpenRecordFile::check_kinds(const Filter& filter) {
 
 void OpenRecordFile::prepare_filter(const Filter& filter) {
     check_kinds(filter);
-    if (filter_needs_functions(filter) && !functions_registered_) {
+    if (filter_needs_functions(filter) && !conn_.has_filter_functions()) {
         // A new function expires the prepared statements; none may be running then.
         stop_reading();
         if (!register_filter_functions(db_)) read_failed({}, "查找记录");
-        functions_registered_ = true;
+        conn_.has_filter_functions() = true;
     }
     FilterSql q = filter_sql(filter, fields_, kFirstFilterParam);
     if (source_ == &matching_) {
@@ -377,7 +427,7 @@ bool OpenRecordFile::write(Body&& body) {
     before_record_write();
     // Durability settings matter only to changes, so a file that is only read never
     // runs them.
-    if (!configured_ && !configure_record_connection(db_)) return false;
+    if (!configured_ && !configure_record_connection(db_, kRecordSchema)) return false;
     configured_ = true;
     if (!db_.execute("BEGIN IMMEDIATE")) return false;
     if (body() && db_.execute("COMMIT")) return true;
@@ -389,8 +439,8 @@ bool OpenRecordFile::append(const std::vector<Value>& row) {
     if (!insert_.is_prepared()) {
         // max(id) + 1 always appends; past the largest id it overflows and fails
         // instead of reusing a free id somewhere in the middle.
-        std::string sql = "INSERT INTO records(" + column_list(fields_) +
-                          ") VALUES((SELECT coalesce(max(id), 0) + 1 FROM records), 0";
+        std::string sql = "INSERT INTO rec.records(" + column_list(fields_) +
+                          ") VALUES((SELECT coalesce(max(id), 0) + 1 FROM rec.records), 0";
         for (size_t i = 0; i < fields_.size(); ++i) sql += ", ?" + std::to_string(i + 1);
         sql += ")";
         if (!insert_.prepare(db_, sql)) return false;
@@ -415,7 +465,7 @@ bool OpenRecordFile::update(const std::vector<std::pair<int, Value>>& values) {
     if (!on_record()) return false;
     if (values.empty()) return true;
     const int64_t id = lower_;
-    std::string sql = "UPDATE records SET ";
+    std::string sql = "UPDATE rec.records SET ";
     for (size_t i = 0; i < values.size(); ++i) {
         sql += (i ? ", " : "") + sql::quote_identifier(fields_[static_cast<size_t>(values[i].first)].name) +
                " = ?" + std::to_string(i + 1);
@@ -436,7 +486,7 @@ bool OpenRecordFile::mark_deleted() {
     const int64_t id = lower_;
     return write([&] {
         sql::Statement st;
-        return st.prepare(db_, "UPDATE records SET deleted = 1 WHERE id = ?1") && st.bind_int64(1, id) &&
+        return st.prepare(db_, "UPDATE rec.records SET deleted = 1 WHERE id = ?1") && st.bind_int64(1, id) &&
                st.step() == Step::Done && db_.changes() == 1;
     });
 }
@@ -444,7 +494,7 @@ bool OpenRecordFile::mark_deleted() {
 bool OpenRecordFile::purge() {
     int64_t removed = 0;
     const bool ok = write([&] {
-        const bool done = db_.execute("DELETE FROM records WHERE deleted <> 0");
+        const bool done = db_.execute("DELETE FROM rec.records WHERE deleted <> 0");
         removed = db_.changes();
         return done;
     });
@@ -455,7 +505,7 @@ bool OpenRecordFile::purge() {
 }
 
 bool OpenRecordFile::clear() {
-    if (!write([&] { return db_.execute("DELETE FROM records"); })) return false;
+    if (!write([&] { return db_.execute("DELETE FROM rec.records"); })) return false;
     count_ = 0;
     go_first();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // One open record file: its connection, field list, cursor and the running reads
 // that serve the cursor. RecordStore keeps a list of these.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -10,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "store/checked_fields.h"
+#include "store/file_connection.h"
 #include "store/filter_sql.h"
 #include "store/open_errors.h"
 #include "store/record_backend.h"
+#include "store/record_header.h"
 #include "store/record_schema.h"
 #include "store/record_store.h"
 #include "store/sqlite.h"
@@ -60,6 +64,8 @@ public:
     bool open(const std::string& full_path, bool recheck_header, OpenError& why);
 
     const std::string& path() const override { return path_; }
+    // What stat() and the header said of the file just before the open.
+    void identify(const struct stat& st, const HeaderVerdict& header);
     dev_t device = 0;
     ino_t inode = 0;
 
@@ -114,9 +120,12 @@ private:
     void prepare_filter(const Filter& filter);
     void check_kinds(const Filter& filter);
     void remove_stale_journal();
+    bool check_fields(FileVersion& version);
 
     std::string path_;
-    sql::Database db_;
+    // First, so that it goes last: it detaches the file once the statements are gone.
+    FileConnection conn_;
+    sql::Database& db_ = conn_.db();
     std::vector<StoredField> fields_;
     // Field lookup runs on every read, so names are first compared by length and
     // first eight bytes; fields are mostly read in order, so the next one is tried first.
@@ -132,7 +141,7 @@ private:
     std::vector<int> column_of_;  // per field: its column in the scans' rows, -1 when not fetched
     // Set up on first need: most opens only read, and most reads use no text search.
     bool configured_ = false;
-    bool functions_registered_ = false;
+    FileVersion version_;  // as found before the open
     Scan all_;               // every record
     Scan matching_;          // the records filter_ selects
     Filter filter_;

@@ -87,8 +87,11 @@ HeaderVerdict inspect_record_file_header(const std::string& path) {
     // version-valid-for number (92); every SQLite since 3.7.0 keeps them equal.
     const uint64_t page_count = big_endian32(h + 28);
     if (page_count == 0 || big_endian32(h + 24) != big_endian32(h + 92)) return refused(HeaderProblem::BadHeader);
-    if (page_count * page_size > static_cast<uint64_t>(file_size)) return {HeaderCheck::ShorterThanHeader};
-    return {HeaderCheck::RecordFile};
+    HeaderVerdict verdict{HeaderCheck::RecordFile};
+    verdict.change_counter = big_endian32(h + 24);
+    verdict.schema_cookie = big_endian32(h + 40);
+    if (page_count * page_size > static_cast<uint64_t>(file_size)) verdict.check = HeaderCheck::ShorterThanHeader;
+    return verdict;
 }
 
 HeaderCheck check_record_file_header(const std::string& path) { return inspect_record_file_header(path).check; }

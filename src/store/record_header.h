@@ -1,6 +1,7 @@
 #pragma once
 // Recognising a record file from the first 100 bytes of its SQLite header, without
 // letting SQLite touch the file.
+#include <cstdint>
 #include <string>
 
 namespace qinghe {
@@ -28,6 +29,10 @@ struct HeaderVerdict {
     HeaderCheck check = HeaderCheck::NotRecordFile;
     HeaderProblem problem = HeaderProblem::None;
     int error_number = 0;
+    // Of a record file's header: raised by every committed write, and by every
+    // change of the tables.
+    uint32_t change_counter = 0;
+    uint32_t schema_cookie = 0;
 };
 
 HeaderVerdict inspect_record_file_header(const std::string& path);

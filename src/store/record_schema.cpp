@@ -120,11 +120,13 @@ int field_index(const std::vector<StoredField>& fields, std::string_view name) {
     return -1;
 }
 
-bool configure_record_connection(sql::Database& db) {
+bool configure_record_connection(sql::Database& db, std::string_view schema) {
     if (!db.set_busy_timeout(kBusyTimeoutMs)) return false;
     // Both in one call; the journal mode reports the mode it ended up in (last row).
+    const std::string prefix = "PRAGMA " + sql::quote_identifier(schema) + ".";
+    const std::string sql = prefix + "synchronous=EXTRA;" + prefix + "journal_mode=DELETE";
     std::string mode;
-    return db.execute("PRAGMA synchronous=EXTRA;PRAGMA journal_mode=DELETE", mode) && mode == "delete";
+    return db.execute(sql.c_str(), mode) && mode == "delete";
 }
 
 }  // namespace qinghe

@@ -39,8 +39,8 @@ bool read_field_list(sql::Database& db, std::vector<StoredField>& out, std::stri
 // Position of the named field: exact match first, then ignoring ASCII case; -1 when none.
 int field_index(const std::vector<StoredField>& fields, std::string_view name);
 
-// Per-connection settings: a busy timeout, rollback journal deleted at commit,
-// synchronous=EXTRA (the journal's deletion is synced too).
-bool configure_record_connection(sql::Database& db);
+// Settings of a connection and one of its files (`schema`): a busy timeout, rollback
+// journal deleted at commit, synchronous=EXTRA (the journal's deletion is synced too).
+bool configure_record_connection(sql::Database& db, std::string_view schema = "main");
 
 }  // namespace qinghe

@@ -250,8 +250,7 @@ bool RecordStore::open_file(const std::string& name) {
         return fail(OpenFailure::Damaged, full, "文件比文件头记载的短，像是被截断了");
 
     auto file = std::make_unique<OpenRecordFile>();
-    file->device = st.st_dev;
-    file->inode = st.st_ino;
+    file->identify(st, header);
     OpenError why;
     if (!file->open(full, header.check == HeaderCheck::ShorterThanHeader, why)) {
         last_error = std::move(why);

@@ -278,6 +278,75 @@ TEST_F(RecordFileTest, TheFiveFilesOpenOnlyWithTheirOwnFields) {
     }
 }
 
+// A file opened once and then changed by another program is checked again as a
+// whole at its next open: a layout that no longer fits is refused, never read with
+// the field list it had before.
+TEST_F(RecordFileTest, AFileChangedSinceItsLastOpenIsCheckedAgain) {
+    struct Change {
+        const char* what;
+        void (*make)(const std::string& path);
+        OpenFailure failure;
+    };
+    const Change changes[] = {
+        {"a kind in the field list changed",
+         [](const std::string& p) { ASSERT_TRUE(raw_sql(p, "UPDATE fields SET kind = 'money' WHERE pos = 2")); },
+         OpenFailure::Damaged},
+        {"a field's column dropped",
+         [](const std::string& p) { ASSERT_TRUE(raw_sql(p, "ALTER TABLE records DROP COLUMN \"备注\"")); },
+         OpenFailure::Damaged},
+        {"a field renamed in both tables",
+         [](const std::string& p) {
+             ASSERT_TRUE(raw_sql(p, "UPDATE fields SET name = '学校名' WHERE pos = 4;"
+                                    "ALTER TABLE records RENAME COLUMN \"学校\" TO \"学校名\""));
+         },
+         OpenFailure::WrongLayout},
+        {"the file replaced by one of another layout",
+         [](const std::string& p) {
+             ASSERT_TRUE(create_record_file("replacement.edb", kSubjectLayout));
+             std::filesystem::rename("replacement.edb", p);
+         },
+         OpenFailure::WrongLayout},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("学生.edb");
+        ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
+        {
+            RecordStore store;
+            ASSERT_TRUE(store.open_file("学生"));
+            EXPECT_EQ(store.record_count(), 0);
+        }
+        c.make("学生.edb");
+        RecordStore store;
+        EXPECT_FALSE(store.open_file("学生"));
+        EXPECT_EQ(RecordStore::last_open_error().failure, c.failure);
+    }
+}
+
+// Between two opens the process holds nothing of a closed file: no descriptor, so no
+// lock either.
+TEST_F(RecordFileTest, AClosedFileKeepsNoDescriptor) {
+    ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
+    const std::filesystem::path file = std::filesystem::canonical("学生.edb");
+    const auto descriptors_on_file = [&] {
+        int n = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            n += std::filesystem::read_symlink(fd.path(), ec) == file;
+        }
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        RecordStore store;
+        ASSERT_TRUE(store.open_file("学生"));
+        ASSERT_TRUE(store.add_record({Value::integer(10001 + round), Value::text("张三")}));
+        EXPECT_GE(descriptors_on_file(), 1);
+        store.close_file();
+        EXPECT_EQ(descriptors_on_file(), 0);
+    }
+    EXPECT_EQ(raw_query("学生.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"3"});
+}
+
 TEST_F(RecordFileTest, OpeningAndReadingChangeNoByte) {
     ASSERT_TRUE(create_record_file("学生.edb", kStudentLayout));
     {
