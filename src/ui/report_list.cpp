@@ -1,8 +1,11 @@
 #include "ui/report_list.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <utility>
 
 namespace qinghe {
@@ -130,10 +133,72 @@ int ReportModel::column_width(int column) const {
     return columns_[static_cast<size_t>(column)].width;
 }
 
+// ---- row and header heights ----
+
+namespace {
+
+// Every row of a report list is one line of text in the list's font, so every cell
+// needs the same height; without this, each refill lays out the texts of the first
+// row again only to find that height. Only the height counts: the columns have fixed
+// widths and are never sized to their contents.
+class OneLineDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem sample = option;
+        initStyleOption(&sample, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        if (!(sample.font == font_ && style == style_)) {
+            // Latin letters with ascenders and descenders, and a Chinese character.
+            sample.text = QStringLiteral("Agjy汉");
+            size_ = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget);
+            font_ = sample.font;
+            style_ = style;
+        }
+        return size_;
+    }
+
+private:
+    mutable QFont font_;
+    mutable const QStyle* style_ = nullptr;
+    mutable QSize size_;
+};
+
+// The header's titles are set once, so its height is measured once (again only when
+// the font, the style or the titles change) instead of at every refill of the rows.
+class ReportHeader final : public QHeaderView {
+public:
+    explicit ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override {
+        if (!hint_.isValid()) hint_ = QHeaderView::sizeHint();
+        return {length(), hint_.height()};
+    }
+    void forget_size() { hint_ = QSize(); }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) forget_size();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize hint_;
+};
+
+}  // namespace
+
 // ---- ReportList ----
 
 ReportList::ReportList(QWidget* parent) : QTreeView(parent), model_(new ReportModel(this)) {
+    auto* report_header = new ReportHeader(this);
+    setHeader(report_header);
+    setItemDelegate(new OneLineDelegate(this));
     setModel(model_);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [report_header] { report_header->forget_size(); });
+    connect(model_, &QAbstractItemModel::columnsInserted, this, [report_header] { report_header->forget_size(); });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);

@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
+
+#include <utility>
 
 #include "ui/report_list.h"
 
@@ -59,6 +62,35 @@ TEST_F(ReportListTest, ColumnsHaveTitlesWidthsAndAlignment) {
     list.clear_rows();
     EXPECT_EQ(list.header()->sectionSize(1), 120);
     EXPECT_EQ(list.header()->sectionSize(2), 80);
+}
+
+// Rows and the header are as high as a plain tree view would make them, for each
+// font the list is given, however often the rows are refilled.
+TEST_F(ReportListTest, RowsAndHeaderAreAsHighAsThePlainViewMakesThem) {
+    QTreeView plain;
+    plain.setModel(list.report_model());
+    plain.setRootIsDecorated(false);
+    plain.setUniformRowHeights(true);
+    plain.resize(list.size());
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    const auto heights = [](QTreeView& view) {
+        view.doItemsLayout();
+        const QModelIndex first = view.model()->index(0, 1);
+        return std::pair{view.visualRect(first).height(), view.header()->sizeHint().height()};
+    };
+    for (const int points : {9, 20, 7}) {
+        SCOPED_TRACE(points);
+        QFont font = list.font();
+        font.setPointSize(points);
+        list.setFont(font);
+        plain.setFont(font);
+        for (int refill = 0; refill < 2; ++refill) {
+            fill(3 + refill);
+            EXPECT_EQ(heights(list), heights(plain));
+            EXPECT_GT(heights(list).first, 0);
+        }
+    }
 }
 
 TEST_F(ReportListTest, RowsAndCells) {
