@@ -24,7 +24,7 @@ inline DateTime picker_day(const QDateEdit* picker) {
 inline int32_t column_total(const ReportList* list, int column) {
     int32_t total = 0;
     for (int row = 0, n = list->row_count(); row < n; ++row)
-        total = number_to_int(static_cast<double>(total) + text_to_number(list->cell(row, column).toStdString()));
+        total = number_to_int(static_cast<double>(total) + text_to_number(list->cell_utf8(row, column)));
     return total;
 }
 

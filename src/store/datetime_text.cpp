@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -52,16 +53,21 @@ bool valid_components(const CivilTime& c) {
 
 std::string datetime_to_text(DateTime t) {
     const CivilTime c = to_civil(clamp_datetime(t));
-    std::string text = std::to_string(c.year) + "年" + std::to_string(c.month) + "月" +
-                       std::to_string(c.day) + "日";
+    // Written without temporaries: query lists show this text for up to a million records.
+    std::string text;
+    text.reserve(40);
+    const auto part = [&](int v, std::string_view unit) {
+        char digits[12];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+        text += unit;
+    };
+    part(c.year, "年");
+    part(c.month, "月");
+    part(c.day, "日");
     // The shortest form that loses nothing: trailing zero parts are left out.
-    if (c.second != 0) {
-        text += std::to_string(c.hour) + "时" + std::to_string(c.minute) + "分" + std::to_string(c.second) + "秒";
-    } else if (c.minute != 0) {
-        text += std::to_string(c.hour) + "时" + std::to_string(c.minute) + "分";
-    } else if (c.hour != 0) {
-        text += std::to_string(c.hour) + "时";
-    }
+    if (c.hour != 0 || c.minute != 0 || c.second != 0) part(c.hour, "时");
+    if (c.minute != 0 || c.second != 0) part(c.minute, "分");
+    if (c.second != 0) part(c.second, "秒");
     return text;
 }
 

@@ -75,6 +75,9 @@ std::string number_to_text(int64_t i) { return whole_to_text(i); }
 
 std::string number_to_text(double d) {
     if (d == 0) return "0";  // also -0, which "%.13g" would write as "-0"
+    // A whole number of at most 13 digits is what "%.13g" writes as an integer; most
+    // numbers shown are such (student numbers, hours), and this is far quicker.
+    if (std::fabs(d) < 1e13 && d == std::trunc(d)) return whole_to_text(static_cast<int64_t>(d));
     // to_chars with a precision writes exactly what printf("%.13g") writes in the C locale.
     char buf[64];
     const auto end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 13).ptr;

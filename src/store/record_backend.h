@@ -33,6 +33,9 @@ public:
     // Field i of the record under the cursor as stored: the empty value of the field's
     // kind at the end, the kind of what is stored when the field's kind does not allow it.
     virtual Value value(int i) = 0;
+    // The same value where the backend keeps it, read without a copy; null when it
+    // keeps none (then value(i) gives it).
+    virtual const Value* current_value(int) { return nullptr; }
     virtual void return_to(int64_t id) = 0;
     virtual int64_t position_id() const = 0;
 

@@ -43,6 +43,15 @@ int checked_field(File& f, std::string_view name) {
     return i;
 }
 
+// Calls use with the named field of the record under the cursor of a server's table:
+// read in place where the table keeps it, else as a copy.
+template <class Use>
+decltype(auto) with_value(RecordBackend& f, std::string_view name, Use&& use) {
+    const int i = checked_field(f, name);
+    if (const Value* v = f.current_value(i)) return use(*v);
+    return use(f.value(i));
+}
+
 // Calls fn with the current file as what it is: the SQLite file when there is one,
 // else the table on a server through the backend interface.
 template <class Fn>
@@ -321,7 +330,10 @@ std::string RecordStore::read_text(std::string_view name) {
             return std::string(sql::value_text(cell));
         v = stored_value(cell, kind_of(*f, i));
     } else {
-        v = read_field(name);
+        return with_value(checked(current_), name, [&](const Value& in_place) {
+            if (in_place.kind() != Kind::Text) fatal_kind_mismatch(current_->path(), name);
+            return in_place.as_text();
+        });
     }
     if (v.kind() != Kind::Text) fatal_kind_mismatch(current_->path(), name);
     return v.as_text();
@@ -347,9 +359,10 @@ DateTime RecordStore::read_datetime(std::string_view name) {
 double RecordStore::read_number(std::string_view name) {
     OpenRecordFile* f = current_file_;
     if (f == nullptr) {
-        const Value v = read_field(name);
-        if (!v.is_numeric()) fatal_not_a_number(current_->path(), name);
-        return v.to_number();
+        return with_value(checked(current_), name, [&](const Value& v) {
+            if (!v.is_numeric()) fatal_not_a_number(current_->path(), name);
+            return v.to_number();
+        });
     }
     const int i = checked_field(*f, name);
     sqlite3_value* cell = f->cell(i);
@@ -372,7 +385,7 @@ std::string RecordStore::read_display(std::string_view name) {
         const int i = checked_field(*file, name);
         return display_text(file->cell(i), kind_of(*file, i));
     }
-    return display_text(read_field(name));
+    return with_value(checked(current_), name, [](const Value& v) { return display_text(v); });
 }
 
 void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {

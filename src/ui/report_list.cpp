@@ -119,6 +119,12 @@ QString ReportModel::cell(int row, int column) const {
     return rows_[static_cast<size_t>(row)].value(column);
 }
 
+std::string ReportModel::cell_utf8(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0) return {};
+    if (is_packed_) return std::string(packed_.cell(row, column));
+    return rows_[static_cast<size_t>(row)].value(column).toStdString();
+}
+
 void ReportModel::clear_rows() {
     if (rowCount() == 0) return;
     beginResetModel();
@@ -229,6 +235,8 @@ void ReportList::set_cell(int row, int column, const QString& text) {
 }
 
 QString ReportList::cell(int row, int column) const { return model_->cell(row, column); }
+
+std::string ReportList::cell_utf8(int row, int column) const { return model_->cell_utf8(row, column); }
 
 int ReportList::row_count() const { return model_->rowCount(); }
 

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTreeView>
+#include <string>
 #include <vector>
 
 #include "ui/report_rows.h"
@@ -27,6 +28,8 @@ public:
     void set_rows(ReportRows rows);
     void set_cell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
+    // The same text in UTF-8, without a QString in between for packed rows.
+    std::string cell_utf8(int row, int column) const;
     void clear_rows();
     int column_width(int column) const;
 
@@ -51,6 +54,8 @@ public:
     void set_rows(ReportRows rows);
     void set_cell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
+    // The same text in UTF-8, without a QString in between for packed rows.
+    std::string cell_utf8(int row, int column) const;
     int row_count() const;
     void clear_rows();
     int selected_row() const;         // -1 for none

@@ -47,8 +47,20 @@ TEST(NumberToText, NumbersUseThirteenSignificantDigits) {
         {0.00001, "1e-05"},
         {-2.75e-7, "-2.75e-07"},
         {1e300, "1e+300"},
+        {9999999999999.0, "9999999999999"},
+        {-9999999999999.0, "-9999999999999"},
+        {-1e13, "-1e+13"},
     };
     for (const auto& c : cases) EXPECT_EQ(number_to_text(c.value), c.text) << c.value;
+
+    // Whole numbers around every power of ten up to where "%.13g" turns to exponents.
+    for (double power = 1; power <= 1e14; power *= 10) {
+        for (const double v : {power - 1, power, power + 1, -power - 1, -power, power * 7 + 3}) {
+            char printed[64];
+            std::snprintf(printed, sizeof printed, "%.13g", v);
+            EXPECT_EQ(number_to_text(v), printed) << v;
+        }
+    }
 }
 
 TEST(TextToNumber, ReadsTheLeadingNumber) {

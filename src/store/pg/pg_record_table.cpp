@@ -462,7 +462,12 @@ RecordTable::RecordTable(Borrowed conn, std::string table, std::string path, std
     select_ += " FROM " + ident_;
 }
 
-int RecordTable::field_index(std::string_view name) { return qinghe::field_index(fields_, name); }
+int RecordTable::field_index(std::string_view name) {
+    if (field_hint_ < fields_.size() && fields_[field_hint_].name == name) return static_cast<int>(field_hint_++);
+    const int i = qinghe::field_index(fields_, name);
+    if (i >= 0) field_hint_ = static_cast<size_t>(i) + 1;
+    return i;
+}
 
 void RecordTable::forget_pages() {
     close_cursor();
@@ -544,6 +549,10 @@ bool RecordTable::on_record() { return resolve() && !at_end_; }
 Value RecordTable::value(int i) {
     if (!on_record()) return Value::empty_of(fields_[static_cast<size_t>(i)].kind);
     return row_->values[static_cast<size_t>(i)];
+}
+
+const Value* RecordTable::current_value(int i) {
+    return on_record() ? &row_->values[static_cast<size_t>(i)] : nullptr;
 }
 
 bool RecordTable::skip() {

@@ -55,6 +55,7 @@ public:
     bool skip() override;
     bool on_record() override;
     Value value(int i) override;
+    const Value* current_value(int i) override;
     void return_to(int64_t id) override;
     int64_t position_id() const override { return lower_; }
     int64_t record_count() override;
@@ -106,6 +107,7 @@ private:
     Cursor match_cursor_{"qinghe_matches"};
     uint64_t cursor_generation_ = 0;
 
+    size_t field_hint_ = 0;  // fields are mostly read in order: the next one is tried first
     int64_t lower_ = INT64_MIN;
     bool resolved_ = false;
     bool at_end_ = false;
