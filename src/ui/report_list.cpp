@@ -151,16 +151,18 @@ class OneLineDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The model gives no font of its own, so the view's font in `option` is the font
+    // of every cell.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem sample = option;
-        initStyleOption(&sample, index);
         const QWidget* widget = option.widget;
         const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        if (!(sample.font == font_ && style == style_)) {
+        if (!(option.font == font_ && style == style_)) {
+            QStyleOptionViewItem sample = option;
+            initStyleOption(&sample, index);
             // Latin letters with ascenders and descenders, and a Chinese character.
             sample.text = QStringLiteral("Agjy汉");
             size_ = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), widget);
-            font_ = sample.font;
+            font_ = option.font;
             style_ = style;
         }
         return size_;
