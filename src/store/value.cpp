@@ -134,6 +134,13 @@ Value Value::converted_to(Kind k) const {
     return number(d);
 }
 
+void Value::assign_text(std::string_view s) {
+    kind_ = Kind::Text;
+    int_ = 0;
+    real_ = 0.0;
+    text_.assign(s);
+}
+
 bool Value::operator==(const Value& o) const {
     if (kind_ != o.kind_) return false;
     switch (kind_) {

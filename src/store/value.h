@@ -30,6 +30,8 @@ public:
     static Value text(std::string s);
     static Value datetime(DateTime t);
     static Value empty_of(Kind k);             // false, 0, "", 1899-12-30 00:00:00
+    // Becomes the text, reusing the room the value already has for one.
+    void assign_text(std::string_view s);
 
     Kind kind() const { return kind_; }
     bool is_numeric() const { return qinghe::is_numeric(kind_); }

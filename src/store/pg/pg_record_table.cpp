@@ -285,19 +285,24 @@ Value value_of(const char* text, bool is_null, Kind kind) {
     return Value::text(text);
 }
 
+// The rows of one page replace those of the last in place: a walk through a big table
+// then reuses the same rows and texts page after page instead of allocating them anew.
 void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Row>& out) {
     const int n = PQntuples(r);
-    out.clear();
-    out.reserve(static_cast<size_t>(n));
+    out.resize(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row) {
-        Row rec;
+        Row& rec = out[static_cast<size_t>(row)];
+        rec.id = 0;
         std::from_chars(PQgetvalue(r, row, 0), PQgetvalue(r, row, 0) + PQgetlength(r, row, 0), rec.id);
-        rec.values.reserve(fields.size());
+        rec.values.resize(fields.size());
         for (size_t i = 0; i < fields.size(); ++i) {
             const int col = static_cast<int>(i) + 1;
-            rec.values.push_back(value_of(PQgetvalue(r, row, col), PQgetisnull(r, row, col), fields[i].kind));
+            const char* text = PQgetvalue(r, row, col);
+            if (fields[i].kind == Kind::Text && !PQgetisnull(r, row, col))
+                rec.values[i].assign_text({text, static_cast<size_t>(PQgetlength(r, row, col))});
+            else
+                rec.values[i] = value_of(text, PQgetisnull(r, row, col), fields[i].kind);
         }
-        out.push_back(std::move(rec));
     }
 }
 
