@@ -146,15 +146,49 @@ void Connection::settle() {
     ahead_ = 0;
     if (conn_ == nullptr) return;
     // A failure shows again at the next statement, which is the one to report it.
-    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    if (ahead_commits_) {
+        drain_pipeline();
+    } else {
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    }
     if (PQstatus(conn_) != CONNECTION_OK) lost_ = true;
+}
+
+// The COMMIT sent ahead went in pipeline mode: its results up to its sync, and then
+// the connection is out of pipeline mode again.
+void Connection::drain_pipeline() {
+    ahead_commits_ = false;
+    for (int nulls = 0; nulls < 2 && PQstatus(conn_) == CONNECTION_OK;) {
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            ++nulls;  // after the COMMIT's result; a second one means nothing more comes
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
 }
 
 uint64_t Connection::send_ahead(const std::string& sql) {
     settle();
-    if (conn_ == nullptr || broken() || PQsendQuery(conn_, sql.c_str()) != 1) return 0;
+    if (conn_ == nullptr || broken()) return 0;
+    if (sql == "COMMIT") {
+        // In pipeline mode, so that the statements of the next read can follow it at
+        // once instead of waiting for its answer (exec_together).
+        if (PQenterPipelineMode(conn_) != 1) return 0;
+        if (PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+            PQpipelineSync(conn_) != 1) {
+            ahead_commits_ = true;
+            drain_pipeline();
+            return 0;
+        }
+        ahead_commits_ = true;
+    } else if (PQsendQuery(conn_, sql.c_str()) != 1) {
+        return 0;
+    }
     ahead_ = ++tickets_;
-    ahead_commits_ = sql == "COMMIT";
     return ahead_;
 }
 
@@ -201,7 +235,10 @@ Result Connection::exec_cached(const std::string& sql, const std::vector<Param>&
 
 std::vector<Result> Connection::exec_together(
     const std::vector<std::pair<std::string, std::vector<Param>>>& statements) {
-    settle();
+    // Behind a COMMIT sent ahead (still in pipeline mode) the statements go at once;
+    // its answer is taken first.
+    const bool behind_commit = ahead_ != 0 && ahead_commits_ && conn_ != nullptr;
+    if (!behind_commit) settle();
     std::vector<Result> results;
     if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
     bool sent = true;
@@ -212,6 +249,19 @@ std::vector<Result> Connection::exec_together(
                                          values.data(), nullptr, nullptr, 0) == 1;
     }
     sent = sent && PQpipelineSync(conn_) == 1;
+    if (behind_commit) {
+        ahead_ = 0;
+        ahead_commits_ = false;
+        // The COMMIT's result and its sync; the pipeline stays on for ours.
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        for (;;) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) break;  // the connection is gone: ours fail below
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
     bool ok = sent;
     PGresult* failed = nullptr;
     // Every statement's result, each followed by a null; then the sync.

@@ -87,6 +87,7 @@ private:
     Result checked(PGresult* r);
     // Waits for a statement sent ahead and drops its result.
     void settle();
+    void drain_pipeline();
 
     std::string conninfo_;
     PGconn* conn_ = nullptr;

@@ -404,7 +404,9 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
         // lasts until the last page, the next change, or the file stops being current.
         // Opening it and the first page take one round trip.
         std::vector<std::pair<std::string, std::vector<Param>>> statements;
-        if (!conn_->in_transaction()) {
+        // (Outside a transaction also when the last one's COMMIT is still on its way:
+        // the new statements follow it.)
+        if (conn_->free_of_transaction()) {
             close_cursor();
             statements.push_back({"BEGIN READ ONLY", {}});
         }
