@@ -55,6 +55,15 @@ constexpr size_t kStreamPage = 8192;
 // An append that meets another desk's append at the same id tries again.
 constexpr int kAppendAttempts = 20;
 
+// A search by number finds the few records of one student: one plain statement with a
+// limit answers it in one round trip, where a cursor would need its read transaction
+// around it. Wider searches stream through a cursor.
+bool few_matches(const Filter& filter) {
+    return !filter.empty() && std::all_of(filter.begin(), filter.end(), [](const Condition& c) {
+        return c.op == Condition::Op::NumberEquals;
+    });
+}
+
 std::string real_text(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
@@ -503,7 +512,15 @@ bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, cons
     all.push_back(std::to_string(limit));
     const std::string sql =
         select_ + " WHERE id >= $1::int8" + where + " ORDER BY id LIMIT $" + std::to_string(all.size()) + "::int8";
-    Result r = conn_->exec_cached(sql, all);
+    Result r;
+    if (where.empty()) {
+        r = conn_->exec_cached(sql, all);
+    } else {
+        // A filter's statement is planned for its values each time (an index for a
+        // narrow condition), and follows a COMMIT still on its way (exec_together).
+        std::vector<Result> results = conn_->exec_together({{sql, std::move(all)}});
+        if (!results.empty()) r = std::move(results.front());
+    }
     if (!r) return false;
     if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() && row_ < page.rows.data() + page.rows.size()) {
         row_ = nullptr;
@@ -618,8 +635,11 @@ bool RecordTable::find_next(const Filter& filter) {
         // page left with no match after `from` goes on after its last row.
         const bool on_page = matching_.valid && from >= matching_.from && from <= matching_.last_id;
         const int64_t start = on_page ? matching_.last_id + 1 : from;
-        if (!fetch_streamed(matching_, match_cursor_, start, filter_where_, filter_params_, kFirstMatchPage))
-            return false;
+        const bool fetched = few_matches(filter_)
+                                 ? fetch(matching_, start, filter_where_, filter_params_, kFirstMatchPage, kLargestPage)
+                                 : fetch_streamed(matching_, match_cursor_, start, filter_where_, filter_params_,
+                                                  kFirstMatchPage);
+        if (!fetched) return false;
         if (filter_on_client_)
             std::erase_if(matching_.rows, [&](const Row& r) { return !row_meets(filter_, fields_, r.values); });
         // No match lies between `from` and the page's first row.
