@@ -55,12 +55,14 @@ constexpr size_t kStreamPage = 8192;
 // An append that meets another desk's append at the same id tries again.
 constexpr int kAppendAttempts = 20;
 
-// A search by number finds the few records of one student: one plain statement with a
-// limit answers it in one round trip, where a cursor would need its read transaction
-// around it. Wider searches stream through a cursor.
+// A search by number finds the few records of one student, and a day's search the few
+// check-ins of one day: one plain statement with a limit answers them in one round
+// trip, where a cursor would need its read transaction around it. Wider searches
+// stream through a cursor.
 bool few_matches(const Filter& filter) {
     return !filter.empty() && std::all_of(filter.begin(), filter.end(), [](const Condition& c) {
-        return c.op == Condition::Op::NumberEquals;
+        return c.op == Condition::Op::NumberEquals ||
+               (c.op == Condition::Op::DateWithin && date_part(c.last_day).seconds <= date_part(c.first_day).seconds);
     });
 }
 
