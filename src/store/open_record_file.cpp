@@ -151,7 +151,7 @@ bool OpenRecordFile::open(const std::string& full_path, bool recheck_header, Ope
         if (db_.in_transaction()) db_.execute("ROLLBACK");
         return false;
     }
-    for (const StoredField& f : fields_) keys_.push_back(key_of(f.name));
+    finder_.reset(fields_);
     if (recheck_header && check_record_file_header(path_) != HeaderCheck::RecordFile) {
         why.failure = OpenFailure::Damaged;
         why.detail = "文件比文件头记载的短，像是被截断了";
@@ -212,30 +212,7 @@ void OpenRecordFile::fetch_only(const std::vector<int>& fields) {
     }
 }
 
-OpenRecordFile::NameKey OpenRecordFile::key_of(std::string_view name) {
-    NameKey k;
-    k.size = name.size();
-    for (size_t i = 0; i < name.size() && i < 8; ++i)
-        k.head |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    return k;
-}
-
-int OpenRecordFile::field_index(std::string_view name) {
-    const NameKey key = key_of(name);
-    const auto same = [&](size_t i) {
-        return keys_[i] == key && (key.size <= 8 || fields_[i].name == name);
-    };
-    size_t i = field_hint_ < fields_.size() && same(field_hint_) ? field_hint_ : fields_.size();
-    for (size_t j = 0; i == fields_.size() && j < fields_.size(); ++j)
-        if (same(j)) i = j;
-    if (i == fields_.size()) {
-        const int folded = qinghe::field_index(fields_, name);  // letter case ignored
-        if (folded < 0) return -1;
-        i = static_cast<size_t>(folded);
-    }
-    field_hint_ = i + 1;
-    return static_cast<int>(i);
-}
+int OpenRecordFile::field_index(std::string_view name) { return finder_.find(name); }
 
 void OpenRecordFile::go_first() {
     lower_ = INT64_MIN;

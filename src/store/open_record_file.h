@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/checked_fields.h"
+#include "store/field_finder.h"
 #include "store/file_connection.h"
 #include "store/filter_sql.h"
 #include "store/open_errors.h"
@@ -127,16 +128,7 @@ private:
     FileConnection conn_;
     sql::Database& db_ = conn_.db();
     std::vector<StoredField> fields_;
-    // Field lookup runs on every read, so names are first compared by length and
-    // first eight bytes; fields are mostly read in order, so the next one is tried first.
-    struct NameKey {
-        size_t size = 0;
-        uint64_t head = 0;
-        bool operator==(const NameKey&) const = default;
-    };
-    static NameKey key_of(std::string_view name);
-    std::vector<NameKey> keys_;
-    size_t field_hint_ = 0;
+    FieldFinder finder_;
     std::string select_;     // "SELECT id, <the fetched fields' columns> FROM records"
     std::vector<int> column_of_;  // per field: its column in the scans' rows, -1 when not fetched
     // Set up on first need: most opens only read, and most reads use no text search.

@@ -478,14 +478,10 @@ RecordTable::RecordTable(Borrowed conn, std::string table, std::string path, std
     select_ = "SELECT id";
     for (const StoredField& f : fields_) select_ += ", " + quote_identifier(f.name);
     select_ += " FROM " + ident_;
+    finder_.reset(fields_);
 }
 
-int RecordTable::field_index(std::string_view name) {
-    if (field_hint_ < fields_.size() && fields_[field_hint_].name == name) return static_cast<int>(field_hint_++);
-    const int i = qinghe::field_index(fields_, name);
-    if (i >= 0) field_hint_ = static_cast<size_t>(i) + 1;
-    return i;
-}
+int RecordTable::field_index(std::string_view name) { return finder_.find(name); }
 
 void RecordTable::forget_pages() {
     close_cursor();

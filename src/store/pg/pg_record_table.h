@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/field_finder.h"
 #include "store/pg/connection_file.h"
 #include "store/pg/pg_connection.h"
 #include "store/record_backend.h"
@@ -107,7 +108,7 @@ private:
     Cursor match_cursor_{"qinghe_matches"};
     uint64_t cursor_generation_ = 0;
 
-    size_t field_hint_ = 0;  // fields are mostly read in order: the next one is tried first
+    FieldFinder finder_;
     int64_t lower_ = INT64_MIN;
     bool resolved_ = false;
     bool at_end_ = false;
