@@ -44,6 +44,9 @@ e2e_setup() {
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}"
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/qinghe-e2e-XXXXXX")
   trap _e2e_cleanup EXIT
+  # Qt's private runtime folder goes with the rest, not into /tmp for good.
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
   e2e_start_xvfb
 }
 
