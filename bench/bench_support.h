@@ -103,6 +103,34 @@ private:
     bool ready_ = false;
 };
 
+// The store benchmarks' arguments, on SQLite files and on the server alike: the
+// student with the median number of check-ins, by number and by name, the most
+// popular subject, and one month a year ago.
+struct StoreArguments {
+    double number = 0;
+    std::string name;
+    std::string subject;
+    DateTime first_day, last_day;
+};
+
+inline const StoreArguments& store_arguments() {
+    static const StoreArguments args = [] {
+        StoreArguments a;
+        const sample::School& school = TenYears::get().school();
+        if (school.check_ins.empty()) return a;
+        const TypicalSearch typical = typical_search(school, school.check_ins);
+        const sample::Student& median = school.students[typical.student];
+        a.number = median.number;
+        a.name = median.name;
+        a.subject = school.subjects[typical.subject];
+        const DateTime today = date_part(current_datetime());
+        a.first_day = DateTime{today.seconds - 395 * 86400LL};
+        a.last_day = DateTime{today.seconds - 365 * 86400LL};
+        return a;
+    }();
+    return args;
+}
+
 // The application the windows need, on the offscreen platform unless one is set: made
 // on first use, since the benchmark library owns main(), and kept until exit. Every
 // benchmark file of this program shares it.

@@ -93,32 +93,8 @@ Digest bare_scan(const std::string& where, const std::vector<pg::Param>& params)
     return d;
 }
 
-struct Arguments {
-    double number = 0;
-    std::string name;
-    std::string subject;
-    DateTime first_day, last_day;
-};
-
-// As the SQLite benchmarks choose them: the median student, the most popular
-// subject, one month a year ago.
-const Arguments& arguments() {
-    static const Arguments args = [] {
-        Arguments a;
-        const sample::School& school = TenYears::get().school();
-        if (school.check_ins.empty()) return a;
-        const TypicalSearch typical = typical_search(school, school.check_ins);
-        const sample::Student& median = school.students[typical.student];
-        a.number = median.number;
-        a.name = median.name;
-        a.subject = school.subjects[typical.subject];
-        const DateTime today = date_part(current_datetime());
-        a.first_day = DateTime{today.seconds - 395 * 86400LL};
-        a.last_day = DateTime{today.seconds - 365 * 86400LL};
-        return a;
-    }();
-    return args;
-}
+using Arguments = StoreArguments;
+const Arguments& arguments() { return store_arguments(); }
 
 std::string day_text(DateTime t) {
     const CivilTime c = to_civil(t);

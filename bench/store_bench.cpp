@@ -115,32 +115,8 @@ Digest bare_scan(const std::string& path, const char* where, Bind&& bind) {
     return d;
 }
 
-// Realistic arguments: the student with the median number of check-ins, by number and
-// by name, the most popular subject, and one month a year ago.
-struct Arguments {
-    double number = 0;
-    std::string name;
-    std::string subject;
-    DateTime first_day, last_day;
-};
-
-const Arguments& arguments() {
-    static const Arguments args = [] {
-        Arguments a;
-        const sample::School& school = TenYears::get().school();
-        if (school.check_ins.empty()) return a;
-        const TypicalSearch typical = typical_search(school, school.check_ins);
-        const sample::Student& median = school.students[typical.student];
-        a.number = median.number;
-        a.name = median.name;
-        a.subject = school.subjects[typical.subject];
-        const DateTime today = date_part(current_datetime());
-        a.first_day = DateTime{today.seconds - 395 * 86400LL};
-        a.last_day = DateTime{today.seconds - 365 * 86400LL};
-        return a;
-    }();
-    return args;
-}
+using Arguments = StoreArguments;
+const Arguments& arguments() { return store_arguments(); }
 
 void BM_FullScan(benchmark::State& state) {
     const std::string path = TenYears::get().file("打卡.edb");

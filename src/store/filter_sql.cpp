@@ -102,30 +102,6 @@ std::string text_equals_condition(const std::string& col, const std::string& tex
     return col + " = " + b.text(text);
 }
 
-// first_day <= date_part(value) <= date_part(last_day), on the stored text form,
-// which sorts by time: the value's day must lie within [from, to].
-std::string date_condition(const std::string& col, DateTime first_day, DateTime last_day,
-                           Builder& b) {
-    const DateTime first = clamp_datetime(first_day);
-    DateTime from = date_part(first);
-    if (from < first) {
-        const CivilTime c = to_civil(from);
-        from = make_datetime(c.year, c.month, c.day + 1);
-    }
-    const DateTime to = date_part(last_day);
-    const CivilTime t = to_civil(to);
-    const std::string last = b.text(stored_datetime_text(make_datetime(t.year, t.month, t.day, 23, 59, 59)));
-    // A range from the earliest day leaves nothing too early, not even a date-time
-    // another tool stored before 0100-01-01 (it reads as 0100-01-01).
-    std::string sql = from <= datetime_min()
-                          ? "(" + col + " <= " + last + ")"
-                          : "(" + col + " BETWEEN " + b.text(stored_datetime_text(from)) + " AND " + last + ")";
-    // An absent value reads as the empty date-time.
-    const DateTime empty = date_part(datetime_empty());
-    if (from <= empty && empty <= to) sql = "(" + sql + " OR " + col + " IS NULL)";
-    return sql;
-}
-
 std::string condition_sql(const Condition& c, const std::vector<StoredField>& fields, Builder& b) {
     if (c.op == Condition::Op::AnyOf) {
         // At least one of none is never met.
@@ -141,7 +117,8 @@ std::string condition_sql(const Condition& c, const std::vector<StoredField>& fi
         case Condition::Op::NumberEquals: return number_condition(col, c.number, b);
         case Condition::Op::TextContains: return "qinghe_contains(" + col + ", " + b.text(c.text) + ")";
         case Condition::Op::TextEquals: return text_equals_condition(col, c.text, b);
-        case Condition::Op::DateWithin: return date_condition(col, c.first_day, c.last_day, b);
+        case Condition::Op::DateWithin:
+            return date_range_sql(col, c.first_day, c.last_day, [&](const std::string& t) { return b.text(t); });
         case Condition::Op::ShownContains:
             return "qinghe_shown_contains(" + col + ", " + b.text(c.text) + ", " +
                    std::to_string(static_cast<int>(f.kind)) + ")";
@@ -151,6 +128,29 @@ std::string condition_sql(const Condition& c, const std::vector<StoredField>& fi
 }
 
 }  // namespace
+
+// The stored text form sorts by time: the value's day must lie within [from, to].
+std::string date_range_sql(const std::string& col, DateTime first_day, DateTime last_day,
+                           const std::function<std::string(const std::string&)>& bind) {
+    const DateTime first = clamp_datetime(first_day);
+    DateTime from = date_part(first);
+    if (from < first) {
+        const CivilTime c = to_civil(from);
+        from = make_datetime(c.year, c.month, c.day + 1);
+    }
+    const DateTime to = date_part(last_day);
+    const CivilTime t = to_civil(to);
+    const std::string last = bind(stored_datetime_text(make_datetime(t.year, t.month, t.day, 23, 59, 59)));
+    // A range from the earliest day leaves nothing too early, not even a date-time
+    // another tool stored before 0100-01-01 (it reads as 0100-01-01).
+    std::string sql = from <= datetime_min()
+                          ? "(" + col + " <= " + last + ")"
+                          : "(" + col + " BETWEEN " + bind(stored_datetime_text(from)) + " AND " + last + ")";
+    // An absent value reads as the empty date-time.
+    const DateTime empty = date_part(datetime_empty());
+    if (from <= empty && empty <= to) sql = "(" + sql + " OR " + col + " IS NULL)";
+    return sql;
+}
 
 FilterSql filter_sql(const Filter& filter, const std::vector<StoredField>& fields, int first_param) {
     FilterSql out;

@@ -1,6 +1,7 @@
 #pragma once
 // A Filter turned into an SQL condition over the `records` table that selects exactly
 // the records the record-by-record test would accept.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct FilterSql {
 FilterSql filter_sql(const Filter& filter, const std::vector<StoredField>& fields, int first_param);
 
 bool bind_filter_params(sql::Statement& st, const FilterSql& q, int first_param);
+
+// The condition first_day <= date_part(value) <= date_part(last_day) on a column of
+// date-times stored in their text form (or as timestamps, which sort the same), an
+// absent value counting as the empty date-time. `bind` makes a parameter of a stored
+// date-time text and gives its place in the SQL; this is the rule on both stores.
+std::string date_range_sql(const std::string& col, DateTime first_day, DateTime last_day,
+                           const std::function<std::string(const std::string&)>& bind);
 
 // SQL functions the filter conditions use; registered once per connection.
 bool register_filter_functions(sql::Database& db);

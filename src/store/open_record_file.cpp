@@ -29,10 +29,6 @@ std::string column_list(const std::vector<StoredField>& fields) {
 
 using Step = sql::Statement::Step;
 
-uint32_t big_endian32(const unsigned char* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
 // The header's change counter and schema cookie, read through the connection's own
 // handle of the attached file.
 bool read_header_counters(const sql::Database& db, uint32_t& change_counter, uint32_t& schema_cookie) {
@@ -40,10 +36,10 @@ bool read_header_counters(const sql::Database& db, uint32_t& change_counter, uin
     if (sqlite3_file_control(db.handle(), kRecordSchema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
         file == nullptr || file->pMethods == nullptr)
         return false;
-    unsigned char header[44];
+    unsigned char header[kSchemaCookieAt + 4];
     if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
-    change_counter = big_endian32(header + 24);
-    schema_cookie = big_endian32(header + 40);
+    change_counter = header_number(header + kChangeCounterAt);
+    schema_cookie = header_number(header + kSchemaCookieAt);
     return true;
 }
 
@@ -175,8 +171,6 @@ bool OpenRecordFile::check_fields(FileVersion& version) {
 }
 
 void OpenRecordFile::identify(const struct stat& st, const HeaderVerdict& header) {
-    device = st.st_dev;
-    inode = st.st_ino;
     version_.device = st.st_dev;
     version_.inode = st.st_ino;
     version_.size = st.st_size;

@@ -67,8 +67,8 @@ public:
     const std::string& path() const override { return path_; }
     // What stat() and the header said of the file just before the open.
     void identify(const struct stat& st, const HeaderVerdict& header);
-    dev_t device = 0;
-    ino_t inode = 0;
+    dev_t device() const { return version_.device; }
+    ino_t inode() const { return version_.inode; }
 
     const std::vector<StoredField>& fields() const override { return fields_; }
     // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.

@@ -17,10 +17,6 @@ namespace {
 constexpr size_t kHeaderSize = 100;
 constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating NUL
 
-uint32_t big_endian32(const unsigned char* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
 // Reads up to the header's 100 bytes; `got` tells how many the file had.
 bool read_header(const std::string& path, unsigned char* header, size_t& got, off_t& file_size, int& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -70,8 +66,8 @@ HeaderVerdict inspect_record_file_header(const std::string& path) {
         return refused(starts_like_ours ? HeaderProblem::Short : HeaderProblem::NotSqlite);
     }
     if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return refused(HeaderProblem::NotSqlite);
-    if (static_cast<int32_t>(big_endian32(h + 68)) != kRecordFileApplicationId ||
-        static_cast<int32_t>(big_endian32(h + 60)) != kRecordFileFormatVersion)
+    if (static_cast<int32_t>(header_number(h + 68)) != kRecordFileApplicationId ||
+        static_cast<int32_t>(header_number(h + 60)) != kRecordFileFormatVersion)
         return refused(HeaderProblem::ForeignSqlite);
 
     // Rollback-journal files only: a WAL-mode file would get -wal and -shm files beside it.
@@ -85,11 +81,12 @@ HeaderVerdict inspect_record_file_header(const std::string& path) {
 
     // The page count at 28 is only meaningful when the change counter (24) matches the
     // version-valid-for number (92); every SQLite since 3.7.0 keeps them equal.
-    const uint64_t page_count = big_endian32(h + 28);
-    if (page_count == 0 || big_endian32(h + 24) != big_endian32(h + 92)) return refused(HeaderProblem::BadHeader);
+    const uint64_t page_count = header_number(h + 28);
+    if (page_count == 0 || header_number(h + kChangeCounterAt) != header_number(h + 92))
+        return refused(HeaderProblem::BadHeader);
     HeaderVerdict verdict{HeaderCheck::RecordFile};
-    verdict.change_counter = big_endian32(h + 24);
-    verdict.schema_cookie = big_endian32(h + 40);
+    verdict.change_counter = header_number(h + kChangeCounterAt);
+    verdict.schema_cookie = header_number(h + kSchemaCookieAt);
     if (page_count * page_size > static_cast<uint64_t>(file_size)) verdict.check = HeaderCheck::ShorterThanHeader;
     return verdict;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Recognising a record file from the first 100 bytes of its SQLite header, without
 // letting SQLite touch the file.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,14 @@ struct HeaderVerdict {
 };
 
 HeaderVerdict inspect_record_file_header(const std::string& path);
+
+// A four-byte number of the header, which stores them big-endian.
+inline uint32_t header_number(const unsigned char* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+// Where the header keeps its change counter and its schema cookie.
+inline constexpr size_t kChangeCounterAt = 24;
+inline constexpr size_t kSchemaCookieAt = 40;
 HeaderCheck check_record_file_header(const std::string& path);
 
 }  // namespace qinghe

@@ -244,7 +244,7 @@ bool RecordStore::open_file(const std::string& name) {
         return fail(OpenFailure::NotReadable, full, S_ISDIR(st.st_mode) ? system_reason(EISDIR) : "不是普通文件");
     for (const auto& open : open_files_) {
         const auto* f = dynamic_cast<const OpenRecordFile*>(open.get());
-        if (f != nullptr && (f->path() == full || (f->device == st.st_dev && f->inode == st.st_ino)))
+        if (f != nullptr && (f->path() == full || (f->device() == st.st_dev && f->inode() == st.st_ino)))
             return fail(OpenFailure::AlreadyOpen, full);
     }
 

@@ -233,26 +233,6 @@ std::string shown_contains_condition(const StoredField& f, const std::string& co
     return "true";
 }
 
-std::string date_condition(const std::string& col, DateTime first_day, DateTime last_day, Builder& b) {
-    const DateTime first = clamp_datetime(first_day);
-    DateTime from = date_part(first);
-    if (from < first) {
-        const CivilTime c = to_civil(from);
-        from = make_datetime(c.year, c.month, c.day + 1);
-    }
-    const DateTime to = date_part(last_day);
-    const CivilTime t = to_civil(to);
-    const std::string last =
-        b.add(stored_datetime_text(make_datetime(t.year, t.month, t.day, 23, 59, 59)), "timestamp");
-    std::string sql = from <= datetime_min()
-                          ? "(" + col + " <= " + last + ")"
-                          : "(" + col + " BETWEEN " + b.add(stored_datetime_text(from), "timestamp") + " AND " +
-                                last + ")";
-    const DateTime empty = date_part(datetime_empty());
-    if (from <= empty && empty <= to) sql = "(" + sql + " OR " + col + " IS NULL)";
-    return sql;
-}
-
 bool one_row_changed(const Result& r) { return r && std::strcmp(PQcmdTuples(r.get()), "1") == 0; }
 
 }  // namespace
@@ -334,7 +314,9 @@ std::string condition_sql(const Condition& c, const std::vector<StoredField>& fi
         case Condition::Op::NumberEquals: return number_condition(col, c.number, b);
         case Condition::Op::TextContains: return contains_condition(col, c.text, b);
         case Condition::Op::TextEquals: return text_equals_condition(col, c.text, b);
-        case Condition::Op::DateWithin: return date_condition(col, c.first_day, c.last_day, b);
+        case Condition::Op::DateWithin:
+            return date_range_sql(col, c.first_day, c.last_day,
+                                  [&](const std::string& t) { return b.add(t, "timestamp"); });
         case Condition::Op::ShownContains: return shown_contains_condition(f, col, c.text, b, on_client);
         case Condition::Op::AnyOf: break;
     }
@@ -447,16 +429,7 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
             return false;
         }
     }
-    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() &&
-        row_ < page.rows.data() + page.rows.size()) {
-        row_ = nullptr;
-        resolved_ = false;
-    }
-    rows_of(r.get(), fields_, page.rows);
-    page.valid = true;
-    page.from = from;
-    page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
-    page.to_end = page.rows.size() < limit;
+    take_page(page, r.get(), from, limit);
     if (page.to_end) {
         Cursor& other = &cursor == &all_cursor_ ? match_cursor_ : all_cursor_;
         if (other.open) {
@@ -520,17 +493,24 @@ bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, cons
         if (!results.empty()) r = std::move(results.front());
     }
     if (!r) return false;
-    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() && row_ < page.rows.data() + page.rows.size()) {
+    take_page(page, r.get(), from, limit);
+    page.next_limit = limit;
+    return true;
+}
+
+// The fetched rows replace the page's: the cursor, if it stood on the page, finds its
+// record again when it is next read.
+void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit) {
+    if (row_ != nullptr && !page.rows.empty() && row_ >= page.rows.data() &&
+        row_ < page.rows.data() + page.rows.size()) {
         row_ = nullptr;
         resolved_ = false;
     }
-    rows_of(r.get(), fields_, page.rows);
+    rows_of(r, fields_, page.rows);
     page.valid = true;
     page.from = from;
     page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
     page.to_end = page.rows.size() < limit;
-    page.next_limit = limit;
-    return true;
 }
 
 void RecordTable::place(Page& page, size_t index) {

@@ -75,6 +75,7 @@ private:
     bool resolve();
     bool fetch(Page& page, int64_t from, const std::string& where, const std::vector<Param>& params,
                size_t first_limit, size_t max_limit);
+    void take_page(Page& page, PGresult* r, int64_t from, size_t limit);
     void place(Page& page, size_t index);
     // After a change: every page read before it is stale.
     void forget_pages();
