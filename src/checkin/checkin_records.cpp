@@ -50,6 +50,7 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject) 
     if (!store.open_file(file_name(kRechargeLayout))) return std::nullopt;
     std::vector<RosterEntry> roster;
     std::unordered_set<int32_t> listed;
+    store.fetch_only({field::学号, field::姓名, field::性别, field::课时, field::已用});
     const Filter of_subject{Condition::text_equals(std::string(field::学科), subject)};
     while (store.find_next(of_subject)) {
         const double used = store.read_number(field::已用);
@@ -86,6 +87,7 @@ std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const st
     // Only the day's check-ins, through the index on the check-in time; file order
     // is kept, so the last check-in of a row is the one that stays.
     const DateTime day = date_part(today);
+    store.fetch_only({field::学号, field::学科, field::打卡});
     const Filter of_the_day{Condition::date_within(std::string(field::打卡), day, day)};
     while (store.find_next(of_the_day)) {
         const double number = store.read_number(field::学号);

@@ -38,6 +38,7 @@ RecordScan list_check_ins(const Filter& filter, const RecordSink& sink) {
 RecordScan list_recharges(const Filter& filter, const RecordSink& sink) {
     RecordStore store;
     if (!store.open_file(std::string(RechargeRecord::layout().file_name))) return RecordScan::NoFile;
+    store.fetch_only({field::学号, field::姓名, field::性别, field::学科, field::时间, field::课时});
     while (store.find_next(filter)) {
         const std::string number = store.read_display(field::学号);
         const std::string name = store.read_text(field::姓名);
@@ -103,6 +104,7 @@ std::optional<std::vector<BalanceGroup>> balances_of_subject(const std::string& 
     RecordStore store;
     if (!store.open_file(std::string(RechargeRecord::layout().file_name))) return std::nullopt;
     BalanceFolder folder;
+    store.fetch_only({field::学号, field::姓名, field::性别, field::课时, field::已用});
     const Filter filter{Condition::text_equals(std::string(field::学科), subject)};
     while (store.find_next(filter)) {
         fold_record(store, folder, subject);
@@ -117,6 +119,7 @@ std::optional<std::vector<BalanceGroup>> balances_of_keyword(const std::string& 
     RecordStore store;
     if (!store.open_file(std::string(RechargeRecord::layout().file_name))) return std::nullopt;
     BalanceFolder folder;
+    store.fetch_only({field::学号, field::姓名, field::性别, field::学科, field::课时, field::已用});
     // A record counts when its 学号 as displayed or its 姓名 holds the keyword.
     const Filter filter{Condition::any_of({Condition::shown_contains(std::string(field::学号), keyword),
                                            Condition::text_contains(std::string(field::姓名), keyword)})};

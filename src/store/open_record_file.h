@@ -74,10 +74,8 @@ public:
     // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
     int field_index(std::string_view name) override;
 
-    // The fields the scans fetch from now on, by position (every field when empty, as
-    // after the open). A read of a field left out still gets its value: the scans then
-    // go back to fetching every field, and the cursor keeps its record.
-    void fetch_only(const std::vector<int>& fields);
+    // The fields the scans fetch from now on (every field after the open).
+    void fetch_only(const std::vector<int>& fields) override;
 
     // The cursor.
     void go_first() override;

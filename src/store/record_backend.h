@@ -24,6 +24,10 @@ public:
     virtual const std::vector<StoredField>& fields() const = 0;
     // Position of the named field (exact name first, then ignoring ASCII case); -1 when none.
     virtual int field_index(std::string_view name) = 0;
+    // The fields the reads that follow ask for, by position (every field when empty):
+    // a hint that changes no result. A read of a field left out still gets its value,
+    // and every field is fetched again from then on; the cursor keeps its record.
+    virtual void fetch_only(const std::vector<int>& fields) = 0;
 
     // The cursor: the first record whose id is at least position_id(), or the end.
     virtual void go_first() = 0;

@@ -389,8 +389,7 @@ std::string RecordStore::read_display(std::string_view name) {
 }
 
 void RecordStore::fetch_only(std::initializer_list<std::string_view> names) {
-    // A hint for SQLite files only; a server table fetches its rows whole.
-    OpenRecordFile* f = current_file_;
+    RecordBackend* f = current_;
     if (f == nullptr) return;
     std::vector<int> fields;
     for (const std::string_view name : names)

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend_test_support.h"
@@ -64,6 +69,52 @@ TEST_P(PgStoreTest, AConnectionFileWithAPasswordMustBeReadableByItsOwnerOnly) {
         }
         store.close_file();
     }
+}
+
+// A connection file unchanged for a while is not read again at every open; any change
+// to it, even one that keeps its size, is seen at the next open.
+TEST_P(PgStoreTest, AChangedConnectionFileIsReadAgainAtTheNextOpen) {
+    ASSERT_TRUE(create_file("学科.edb", kSubjectLayout));
+    const std::string path = (folder_ / std::string(kConnectionFileName)).string();
+    const auto settle = [&] {
+        // Until the file is old enough for what it says to be remembered.
+        for (;;) {
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            const time_t now = ::time(nullptr);
+            if (now - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) > kConnectionFileSettledSeconds) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    const auto opens = [&] {
+        const bool opened = store.open_file("学科");
+        store.close_file();
+        return opened;
+    };
+    const std::string good = conninfo_ + " password=secret";
+    write_connection(good, 0600);
+    settle();
+    ASSERT_TRUE(opens()) << open_problem();
+    ASSERT_TRUE(opens()) << open_problem();
+
+    // The same file rewritten in place, as long as before: another database.
+    std::string other = good;
+    other.replace(other.rfind("dbname=") + 7, 1, "x");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << other;
+    }
+    EXPECT_FALSE(opens());
+    EXPECT_NE(open_problem().find("x" + conninfo_.substr(conninfo_.rfind("dbname=") + 8)), std::string::npos)
+        << open_problem();
+
+    // Its permissions opened to all while it names a password.
+    write_connection(good, 0600);
+    settle();
+    ASSERT_TRUE(opens()) << open_problem();
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_FALSE(opens());
+    EXPECT_NE(open_problem().find("chmod 600"), std::string::npos) << open_problem();
 }
 
 TEST_P(PgStoreTest, TheSchemaVersionIsCheckedOnConnectingAndAnUnreachableServerIsNamed) {

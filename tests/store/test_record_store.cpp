@@ -267,6 +267,30 @@ TEST_P(RecordStoreTest, FetchingOnlySomeFieldsChangesNoRead) {
     EXPECT_EQ(store.read_number("学号"), 10001);
 }
 
+// A search whose numbers are partly decided record by record (a number's display
+// text) still sees them when the reads ask for other fields only.
+TEST_P(RecordStoreTest, AHintLeavesOutNoFieldASearchIsDecidedOn) {
+    ASSERT_TRUE(create_file("充值.edb", kRechargeLayout));
+    ASSERT_TRUE(store.open_file("充值"));
+    const std::pair<double, const char*> recharges[] = {
+        {12.5, "甲"}, {3, "乙"}, {125, "丙"}, {1.12e13, "丁"}, {7.12, "戊"}, {4, "己12"}};
+    for (const auto& [number, name] : recharges)
+        ASSERT_TRUE(store.add_record({Value::number(number), Value::text(name)}));
+    const Filter filter{Condition::any_of(
+        {Condition::shown_contains("学号", "12"), Condition::text_contains("姓名", "12")})};
+    for (const bool hinted : {true, false}) {
+        SCOPED_TRACE(hinted);
+        store.go_first();
+        if (hinted) store.fetch_only({"姓名"});
+        std::vector<std::string> names;
+        while (store.find_next(filter)) {
+            names.push_back(store.read_text("姓名"));
+            store.skip();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"甲", "丙", "丁", "戊", "己12"}));
+    }
+}
+
 TEST_P(RecordStoreTest, APredicateThatClosesTheFileEndsTheSearch) {
     open_students({"甲", "乙"});
     EXPECT_FALSE(store.find_record([&] {

@@ -4,9 +4,12 @@
 #include <libpq-fe.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace qinghe {
@@ -37,6 +40,55 @@ std::string octal_mode(mode_t m) {
     return buf;
 }
 
+// The connection string read last and the file it came from, as stat() saw it: every
+// open of a record file reads its folder's connection file, and it is nearly always
+// the same file. Any change to it (its text, its permissions, another file put in its
+// place) changes what stat() says, and it is read again. A file's times have a coarse
+// grain, so a file changed within the last moments could change again without them
+// moving: such a file is not remembered.
+struct ReadFile {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    timespec modified{}, changed{};
+    std::string conninfo;
+
+    bool same_file(const std::string& p, const struct stat& st) const {
+        return p == path && st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+               st.st_mode == mode && st.st_uid == owner && st.st_mtim.tv_sec == modified.tv_sec &&
+               st.st_mtim.tv_nsec == modified.tv_nsec && st.st_ctim.tv_sec == changed.tv_sec &&
+               st.st_ctim.tv_nsec == changed.tv_nsec;
+    }
+};
+
+std::mutex last_read_mutex;
+std::optional<ReadFile> last_read;
+
+std::optional<std::string> known_conninfo(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    const std::lock_guard lock(last_read_mutex);
+    if (last_read && last_read->same_file(path, st)) return last_read->conninfo;
+    return std::nullopt;
+}
+
+void remember_conninfo(const std::string& path, const struct stat& st, const std::string& conninfo) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = now.tv_sec - st.st_mtim.tv_sec >= kConnectionFileSettledSeconds &&
+                         now.tv_sec - st.st_ctim.tv_sec >= kConnectionFileSettledSeconds;
+    const std::lock_guard lock(last_read_mutex);
+    if (!settled) {
+        last_read.reset();
+        return;
+    }
+    last_read = ReadFile{path, st.st_dev, st.st_ino, st.st_size, st.st_mode, st.st_uid, st.st_mtim, st.st_ctim,
+                         conninfo};
+}
+
 }  // namespace
 
 std::optional<PgTableName> server_table_for(const std::string& completed_name) {
@@ -62,6 +114,10 @@ bool folder_uses_server(const std::string& folder) {
 
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem) {
     const std::string path = file_in(folder);
+    if (std::optional<std::string> known = known_conninfo(path)) {
+        conninfo = std::move(*known);
+        return true;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -106,6 +162,7 @@ bool read_connection_file(const std::string& folder, std::string& conninfo, std:
                   "），已拒绝使用；请执行 chmod 600 " + path + "，或把密码移到 ~/.pgpass";
         return false;
     }
+    remember_conninfo(path, st, conninfo);
     return true;
 }
 

@@ -27,7 +27,9 @@ std::optional<PgTableName> server_table_for(const std::string& completed_name);
 bool folder_uses_server(const std::string& folder);
 
 // Reads the folder's connection file; false with the reason when it cannot be read,
-// holds no connection string, or holds a password and others may read it.
+// holds no connection string, or holds a password and others may read it. What a file
+// unchanged for this many seconds says is remembered until stat() sees it change.
+inline constexpr long kConnectionFileSettledSeconds = 2;
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem);
 
 // Writes a connection file (owner-only permissions), refusing to overwrite one.

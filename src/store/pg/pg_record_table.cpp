@@ -278,7 +278,8 @@ Value value_of(const char* text, bool is_null, Kind kind) {
 
 // The rows of one page replace those of the last in place: a walk through a big table
 // then reuses the same rows and texts page after page instead of allocating them anew.
-void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Row>& out) {
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of,
+             std::vector<Row>& out) {
     const int n = PQntuples(r);
     out.resize(static_cast<size_t>(n));
     for (int row = 0; row < n; ++row) {
@@ -287,7 +288,8 @@ void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Ro
         std::from_chars(PQgetvalue(r, row, 0), PQgetvalue(r, row, 0) + PQgetlength(r, row, 0), rec.id);
         rec.values.resize(fields.size());
         for (size_t i = 0; i < fields.size(); ++i) {
-            const int col = static_cast<int>(i) + 1;
+            const int col = column_of[i];
+            if (col < 0) continue;
             const char* text = PQgetvalue(r, row, col);
             if (fields[i].kind == Kind::Text && !PQgetisnull(r, row, col))
                 rec.values[i].assign_text({text, static_cast<size_t>(PQgetlength(r, row, col))});
@@ -448,13 +450,40 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
 RecordTable::RecordTable(Borrowed conn, std::string table, std::string path, std::vector<StoredField> fields)
     : conn_(std::move(conn)), table_(std::move(table)), path_(std::move(path)), fields_(std::move(fields)) {
     ident_ = table_identifier(table_);
-    select_ = "SELECT id";
-    for (const StoredField& f : fields_) select_ += ", " + quote_identifier(f.name);
-    select_ += " FROM " + ident_;
+    fetch_only({});
     finder_.reset(fields_);
 }
 
 int RecordTable::field_index(std::string_view name) { return finder_.find(name); }
+
+// Fewer columns are less for the server to read and send and for this side to take.
+// A filter decided on this side needs every field its rows are tested on: it keeps
+// them all.
+void RecordTable::fetch_only(const std::vector<int>& fields) {
+    std::vector<bool> wanted(fields_.size(), fields.empty() || (filter_ready_ && filter_on_client_));
+    for (const int i : fields)
+        if (i >= 0 && static_cast<size_t>(i) < fields_.size()) wanted[static_cast<size_t>(i)] = true;
+    std::vector<int> column_of(fields_.size(), -1);
+    std::string select = "SELECT id";
+    int column = 1;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (!wanted[i]) continue;
+        column_of[i] = column++;
+        select += ", " + quote_identifier(fields_[i].name);
+    }
+    select += " FROM " + ident_;
+    if (column_of == column_of_ && !select_.empty()) return;
+    column_of_ = std::move(column_of);
+    select_ = std::move(select);
+    // The pages hold the old columns. The cursor keeps its record, found again when read.
+    const bool at_end = resolved_ && at_end_;
+    forget_pages();
+    resolved_ = at_end;
+}
+
+bool RecordTable::fetches_all() const {
+    return std::none_of(column_of_.begin(), column_of_.end(), [](int c) { return c < 0; });
+}
 
 void RecordTable::forget_pages() {
     close_cursor();
@@ -506,7 +535,7 @@ void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit)
         row_ = nullptr;
         resolved_ = false;
     }
-    rows_of(r, fields_, page.rows);
+    rows_of(r, fields_, column_of_, page.rows);
     page.valid = true;
     page.from = from;
     page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
@@ -549,11 +578,13 @@ bool RecordTable::resolve() {
 bool RecordTable::on_record() { return resolve() && !at_end_; }
 
 Value RecordTable::value(int i) {
+    if (column_of_[static_cast<size_t>(i)] < 0) fetch_only({});
     if (!on_record()) return Value::empty_of(fields_[static_cast<size_t>(i)].kind);
     return row_->values[static_cast<size_t>(i)];
 }
 
 const Value* RecordTable::current_value(int i) {
+    if (column_of_[static_cast<size_t>(i)] < 0) fetch_only({});
     return on_record() ? &row_->values[static_cast<size_t>(i)] : nullptr;
 }
 
@@ -601,6 +632,7 @@ void RecordTable::prepare_filter(const Filter& filter) {
     matching_.rows.clear();
     filter_ = filter;
     filter_ready_ = true;
+    if (filter_on_client_ && !fetches_all()) fetch_only({});
 }
 
 bool RecordTable::find_next(const Filter& filter) {

@@ -52,6 +52,7 @@ public:
     const std::string& path() const override { return path_; }
     const std::vector<StoredField>& fields() const override { return fields_; }
     int field_index(std::string_view name) override;
+    void fetch_only(const std::vector<int>& fields) override;
     void go_first() override;
     bool skip() override;
     bool on_record() override;
@@ -80,6 +81,7 @@ private:
     // After a change: every page read before it is stale.
     void forget_pages();
     void prepare_filter(const Filter& filter);
+    bool fetches_all() const;
     struct Cursor {
         const char* name;
         bool open = false;
@@ -94,8 +96,9 @@ private:
     std::string table_;
     std::string path_;
     std::string ident_;   // qinghe."table"
-    std::string select_;  // SELECT id, <fields> FROM qinghe."table"
+    std::string select_;  // SELECT id, <fetched fields> FROM qinghe."table"
     std::vector<StoredField> fields_;
+    std::vector<int> column_of_;  // per field, its column in select_; -1 when not fetched
     std::optional<int64_t> count_;
 
     Page all_;
@@ -120,8 +123,10 @@ private:
 Param param_of(const Value& v);
 Value value_of(const char* text, bool is_null, Kind kind);
 
-// The rows of a result as records: column 0 the id, then one column per field.
-void rows_of(PGresult* r, const std::vector<StoredField>& fields, std::vector<Row>& out);
+// The rows of a result as records: column 0 the id, field i in column column_of[i]
+// (left as it was where that is -1).
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of,
+             std::vector<Row>& out);
 
 // The filter as a condition on the table's columns (" AND (...)" per condition), its
 // parameters numbered from first_param on. A condition on a field the table does not
