@@ -3,7 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -53,13 +53,17 @@ bool valid_components(const CivilTime& c) {
 
 std::string datetime_to_text(DateTime t) {
     const CivilTime c = to_civil(clamp_datetime(t));
-    // Written without temporaries: query lists show this text for up to a million records.
-    std::string text;
-    text.reserve(40);
-    const auto part = [&](int v, std::string_view unit) {
-        char digits[12];
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-        text += unit;
+    // Written into one buffer: query lists show this text for up to a million records.
+    // Every part lies within 0..9999 once clamped.
+    char text[40];
+    char* end = text;
+    const auto part = [&end](int v, std::string_view unit) {
+        if (v >= 1000) *end++ = static_cast<char>('0' + v / 1000);
+        if (v >= 100) *end++ = static_cast<char>('0' + v / 100 % 10);
+        if (v >= 10) *end++ = static_cast<char>('0' + v / 10 % 10);
+        *end++ = static_cast<char>('0' + v % 10);
+        std::memcpy(end, unit.data(), unit.size());
+        end += unit.size();
     };
     part(c.year, "年");
     part(c.month, "月");
@@ -68,7 +72,7 @@ std::string datetime_to_text(DateTime t) {
     if (c.hour != 0 || c.minute != 0 || c.second != 0) part(c.hour, "时");
     if (c.minute != 0 || c.second != 0) part(c.minute, "分");
     if (c.second != 0) part(c.second, "秒");
-    return text;
+    return std::string(text, end);
 }
 
 DateTime text_to_datetime(std::string_view text, bool* ok) {

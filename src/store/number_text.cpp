@@ -1,5 +1,6 @@
 // Number texts: writing numbers and reading them back, independent of the process
 // locale (Qt sets it from the environment, where the decimal mark may be a comma).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -85,6 +86,14 @@ std::string number_to_text(double d) {
 }
 
 double text_to_number(std::string_view text) {
+    // Plain whole numbers, the texts met by far the most, need no folding; up to 15
+    // digits they are exact doubles, as from_chars would give them.
+    if (!text.empty() && text.size() <= 15 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int64_t whole = 0;
+        for (const char c : text) whole = whole * 10 + (c - '0');
+        return static_cast<double>(whole);
+    }
     const std::string folded = fold_full_width(text);
     const std::string_view s = folded;
     size_t i = skip_c_spaces(s, 0);

@@ -35,6 +35,8 @@ TEST(DateTimeText, WritesTheShortestFormAndReadsItBack) {
         {make_datetime(100, 1, 1), "100年1月1日"},
         {make_datetime(9999, 12, 31), "9999年12月31日"},
         {make_datetime(1899, 12, 30), "1899年12月30日"},
+        {make_datetime(1005, 10, 20, 10, 0, 30), "1005年10月20日10时0分30秒"},
+        {make_datetime(101, 1, 10, 20, 30, 40), "101年1月10日20时30分40秒"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(datetime_to_text(c.value), c.text);

@@ -102,6 +102,9 @@ TEST(TextToNumber, ReadsTheLeadingNumber) {
         {"12\xEF\xBC", 12},       // cut full-width character after the number
         {"\xE3\x80", 0},
         {"0e99999999999999999999", 0},
+        {"000123", 123},
+        {"999999999999999", 999999999999999.0},
+        {"9007199254740993", 9007199254740992.0},  // 16 digits: rounded as strtod rounds
     };
     for (const auto& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << c.text;
 }
