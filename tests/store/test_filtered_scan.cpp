@@ -355,6 +355,11 @@ TEST_P(FilteredScanTest, BehavesLikeFindRecordThroughMovesAndChanges) {
             ASSERT_EQ(a.delete_record(), b.delete_record());
             ASSERT_TRUE(a.purge_deleted());
             ASSERT_TRUE(b.purge_deleted());
+        } else if (op < 91) {
+            // Fetching fewer fields changes no read, whatever is read next.
+            if (op == 88) a.fetch_only({"姓名"});
+            if (op == 89) a.fetch_only({"学号", "打卡"});
+            if (op == 90) a.fetch_only({});
         } else {
             ASSERT_EQ(a.read_field("编号"), b.read_field("编号"));
             ASSERT_EQ(a.read_field("姓名"), b.read_field("姓名"));

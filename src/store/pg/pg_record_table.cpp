@@ -66,6 +66,19 @@ bool few_matches(const Filter& filter) {
     });
 }
 
+// " WHERE ..." of a read from id `from` on, or nothing: the filter's conditions (each
+// " AND (...)", their parameters already in `params`) and the first id, taken as the
+// next parameter. A read from the start leaves the id out, which would only cost the
+// planner a look at the id index.
+std::string where_clause(const std::string& conditions, int64_t from, std::vector<Param>& params) {
+    std::string where = conditions;
+    if (from != INT64_MIN) {
+        params.push_back(std::to_string(from));
+        where += " AND id >= $" + std::to_string(params.size()) + "::int8";
+    }
+    return where.empty() ? std::string() : " WHERE" + where.substr(4);
+}
+
 std::string real_text(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
@@ -405,11 +418,10 @@ bool RecordTable::fetch_streamed(Page& page, Cursor& cursor, int64_t from, const
             close_cursor();
             statements.push_back({"BEGIN READ ONLY", {}});
         }
-        std::vector<Param> all = {std::to_string(from)};
-        all.insert(all.end(), params.begin(), params.end());
-        statements.push_back({std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
-                                  " WHERE id >= $1::int8" + where + " ORDER BY id",
-                              std::move(all)});
+        std::vector<Param> all = params;
+        std::string declare = std::string("DECLARE ") + cursor.name + " NO SCROLL CURSOR FOR " + select_ +
+                              where_clause(where, from, all) + " ORDER BY id";
+        statements.push_back({std::move(declare), std::move(all)});
         limit = first_limit;
         statements.push_back({"FETCH FORWARD " + std::to_string(limit) + " FROM " + cursor.name, {}});
         std::vector<Result> results = conn_->exec_together(statements);
@@ -506,12 +518,11 @@ bool RecordTable::fetch(Page& page, int64_t from, const std::string& where, cons
     const bool continues = page.valid && !page.to_end && !page.rows.empty() && from == page.rows.back().id + 1;
     const size_t limit = continues ? std::min(page.next_limit * 2, max_limit) : first_limit;
     if (!conn_->ready()) return false;
-    // $1 the first id, then the filter's parameters, the limit last.
-    std::vector<Param> all = {std::to_string(from)};
-    all.insert(all.end(), params.begin(), params.end());
+    // The filter's parameters, the first id, the limit last.
+    std::vector<Param> all = params;
+    std::string sql = select_ + where_clause(where, from, all);
     all.push_back(std::to_string(limit));
-    const std::string sql =
-        select_ + " WHERE id >= $1::int8" + where + " ORDER BY id LIMIT $" + std::to_string(all.size()) + "::int8";
+    sql += " ORDER BY id LIMIT $" + std::to_string(all.size()) + "::int8";
     Result r;
     if (where.empty()) {
         r = conn_->exec_cached(sql, all);
@@ -620,8 +631,7 @@ int64_t RecordTable::record_count() {
 
 void RecordTable::prepare_filter(const Filter& filter) {
     filter_params_.clear();
-    // Parameter $1 is the first id.
-    filter_where_ = filter_condition(filter, fields_, 2, filter_params_, path_, &filter_on_client_);
+    filter_where_ = filter_condition(filter, fields_, 1, filter_params_, path_, &filter_on_client_);
     if (row_ != nullptr && !matching_.rows.empty() && row_ >= matching_.rows.data() &&
         row_ < matching_.rows.data() + matching_.rows.size()) {
         row_ = nullptr;
