@@ -16,6 +16,7 @@
 #include "record_test_support.h"
 #include "store/layouts.h"
 #include "store/pg/connection_file.h"
+#include "store/pg/pg_connection.h"
 #include "store/pg/pg_schema.h"
 #include "store/pg/school_copy.h"
 #include "store/record_file.h"
@@ -115,6 +116,33 @@ TEST_P(PgStoreTest, AChangedConnectionFileIsReadAgainAtTheNextOpen) {
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     EXPECT_FALSE(opens());
     EXPECT_NE(open_problem().find("chmod 600"), std::string::npos) << open_problem();
+}
+
+// Statements prepared inside a pipeline: one whose Prepare failed, or was dropped
+// with the rest of a pipeline that failed before it, is prepared again next time,
+// never run by a name the server does not know.
+TEST_P(PgStoreTest, APipelinedStatementThatWasNotPreparedIsPreparedAgain) {
+    pg::Connection c(conninfo_);
+    ASSERT_TRUE(c.ready()) << c.problem();
+    const std::string count = "SELECT count(*) FROM qinghe.schema_version WHERE $1::int >= 0";
+    EXPECT_TRUE(c.exec_together({{"SELECT 1/0", {}}, {count, {"1"}}}, /*prepared=*/true).empty());
+    EXPECT_NE(c.problem().find("division by zero"), std::string::npos) << c.problem();
+
+    std::vector<pg::Result> ran = c.exec_together({{count, {"1"}}}, true);
+    ASSERT_EQ(ran.size(), 1u) << c.problem();
+    EXPECT_STREQ(PQgetvalue(ran[0].get(), 0, 0), "1");
+    ran = c.exec_together({{"BEGIN", {}}, {count, {"2"}}, {"COMMIT", {}}}, true);
+    ASSERT_EQ(ran.size(), 3u) << c.problem();
+    ASSERT_TRUE(c.exec_cached(count, {"3"})) << c.problem();
+
+    const std::string broken = "SELECT no_such_column FROM qinghe.schema_version WHERE $1::int = 1";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(c.exec_together({{broken, {"1"}}, {count, {"4"}}}, true).empty());
+        EXPECT_NE(c.problem().find("no_such_column"), std::string::npos) << c.problem();
+    }
+    ran = c.exec_together({{count, {"5"}}}, true);
+    ASSERT_EQ(ran.size(), 1u) << c.problem();
+    EXPECT_FALSE(c.in_transaction());
 }
 
 TEST_P(PgStoreTest, TheSchemaVersionIsCheckedOnConnectingAndAnUnreachableServerIsNamed) {

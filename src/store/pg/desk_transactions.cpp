@@ -52,7 +52,9 @@ std::string number_match(const std::string& col, int param) {
 
 enum class Step { Done, Duplicate, Failed };
 
-// Two round trips: the locks and the duplicate test, then the two changes and the commit.
+// Two round trips: the locks and the duplicate test, then the two changes and the
+// commit. The statements are prepared once per connection and planned once: planning
+// them anew was most of the server's work.
 Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
     const std::string checkins = pg::table_identifier("打卡");
     const std::string recharges = pg::table_identifier("充值");
@@ -63,12 +65,15 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
     // sees every check-in another desk committed, and the next id is free.
     std::vector<pg::Result> first = c.exec_together({
         {"BEGIN", {}},
+        // The statements below narrow to one student, one day or one row whatever
+        // their values: their first plan serves every check-in.
+        {"SET LOCAL plan_cache_mode = force_generic_plan", {}},
         {"LOCK TABLE " + checkins + " IN SHARE ROW EXCLUSIVE MODE", {}},
         {"SELECT 1 FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 AND \"打卡\" " +
              "BETWEEN $3::timestamp AND $4::timestamp LIMIT 1",
          {number, v.subject, stored_datetime_text(day),
           stored_datetime_text(make_datetime(d.year, d.month, d.day, 23, 59, 59))}},
-    });
+    }, /*prepared=*/true);
     if (first.empty()) return finish(c, false), Step::Failed;
     if (PQntuples(first.back().get()) > 0) {
         finish(c, false);
@@ -86,7 +91,7 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
              "coalesce(\"课时\", 0) < -1e-7) DESC, id LIMIT 1 FOR UPDATE) RETURNING id",
          {number, v.subject}},
         {"COMMIT", {}},
-    });
+    }, /*prepared=*/true);
     if (second.empty()) return finish(c, false), Step::Failed;
     charged = PQntuples(second[1].get()) == 1;
     return Step::Done;
@@ -130,7 +135,7 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
         {"SELECT (SELECT coalesce(\"学号\", 0) FROM " + students + " ORDER BY id DESC LIMIT 1), " +
              "to_regclass($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
          {recharges, checkins}},
-    });
+    }, /*prepared=*/true);
     if (first_reads.empty()) return finish(c, false), Step::Failed;
     const PGresult* head = first_reads.back().get();
     // The smallest number above the last record's (10001 for the first student) that
@@ -143,7 +148,7 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
     std::vector<std::pair<std::string, std::vector<pg::Param>>> reads{{numbers_from(students, true), {from}}};
     if (std::strcmp(PQgetvalue(head, 0, 1), "t") == 0) reads.push_back({numbers_from(recharges, false), {from}});
     if (std::strcmp(PQgetvalue(head, 0, 2), "t") == 0) reads.push_back({numbers_from(checkins, false), {from}});
-    std::vector<pg::Result> held = c.exec_together(reads);
+    std::vector<pg::Result> held = c.exec_together(reads, /*prepared=*/true);
     if (held.empty()) return finish(c, false), Step::Failed;
     std::unordered_set<int64_t> taken;
     for (const pg::Result& r : held)

@@ -218,14 +218,15 @@ bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
 Result Connection::exec_cached(const std::string& sql, const std::vector<Param>& params) {
     settle();
     if (conn_ == nullptr) return nullptr;
-    size_t at = 0;
-    while (at < prepared_.size() && prepared_[at] != sql) ++at;
-    const std::string name = "q" + std::to_string(at);
-    if (at == prepared_.size()) {
-        if (!checked(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr)))
+    auto [known, fresh] = prepared_.try_emplace(sql);
+    if (fresh) {
+        known->second = "q" + std::to_string(prepared_names_++);
+        if (!checked(PQprepare(conn_, known->second.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr))) {
+            prepared_.erase(known);
             return nullptr;
-        prepared_.push_back(sql);
+        }
     }
+    const std::string& name = known->second;
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
@@ -234,7 +235,7 @@ Result Connection::exec_cached(const std::string& sql, const std::vector<Param>&
 }
 
 std::vector<Result> Connection::exec_together(
-    const std::vector<std::pair<std::string, std::vector<Param>>>& statements) {
+    const std::vector<std::pair<std::string, std::vector<Param>>>& statements, bool prepared) {
     // Behind a COMMIT sent ahead (still in pipeline mode) the statements go at once;
     // its answer is taken first.
     const bool behind_commit = ahead_ != 0 && ahead_commits_ && conn_ != nullptr;
@@ -242,11 +243,24 @@ std::vector<Result> Connection::exec_together(
     std::vector<Result> results;
     if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
     bool sent = true;
-    for (const auto& [sql, params] : statements) {
+    // The statements whose Prepare goes first in this pipeline (its result comes first).
+    std::vector<bool> preparing(statements.size(), false);
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const auto& [sql, params] = statements[i];
         std::vector<const char*> values;
         for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
-        sent = sent && PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                         values.data(), nullptr, nullptr, 0) == 1;
+        const int n = static_cast<int>(params.size());
+        if (prepared && n > 0) {
+            auto [known, fresh] = prepared_.try_emplace(sql);
+            if (fresh) {
+                known->second = "q" + std::to_string(prepared_names_++);
+                preparing[i] = true;
+                sent = sent && PQsendPrepare(conn_, known->second.c_str(), sql.c_str(), n, nullptr) == 1;
+            }
+            sent = sent && PQsendQueryPrepared(conn_, known->second.c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
+        } else {
+            sent = sent && PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0) == 1;
+        }
     }
     sent = sent && PQpipelineSync(conn_) == 1;
     if (behind_commit) {
@@ -266,6 +280,21 @@ std::vector<Result> Connection::exec_together(
     PGresult* failed = nullptr;
     // Every statement's result, each followed by a null; then the sync.
     for (size_t i = 0; sent && i < statements.size(); ++i) {
+        if (preparing[i]) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) {
+                ok = sent = false;
+                break;
+            }
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                if (failed == nullptr && PQresultStatus(r) != PGRES_PIPELINE_ABORTED) failed = r;
+                else PQclear(r);
+                ok = false;
+            } else {
+                PQclear(r);
+            }
+            while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        }
         PGresult* r = PQgetResult(conn_);
         if (r == nullptr) {
             ok = sent = false;
@@ -290,6 +319,10 @@ std::vector<Result> Connection::exec_together(
     }
     PQexitPipelineMode(conn_);
     if (!ok) {
+        // A statement prepared here may not be there: it is prepared again, under a
+        // name of its own, the next time.
+        for (size_t i = 0; i < statements.size(); ++i)
+            if (preparing[i]) prepared_.erase(statements[i].first);
         results.clear();
         checked(failed);  // the reason, and whether the connection is lost
     }

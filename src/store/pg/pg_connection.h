@@ -45,8 +45,11 @@ public:
     Result exec_cached(const std::string& sql, const std::vector<Param>& params);
 
     // Sends the statements together and waits once for all their results (libpq's
-    // pipeline mode); empty when any of them failed.
-    std::vector<Result> exec_together(const std::vector<std::pair<std::string, std::vector<Param>>>& statements);
+    // pipeline mode); empty when any of them failed. With `prepared`, the statements
+    // that take parameters are prepared once per connection, as exec_cached does: the
+    // server then stops planning them anew once a generic plan is as good.
+    std::vector<Result> exec_together(const std::vector<std::pair<std::string, std::vector<Param>>>& statements,
+                                      bool prepared = false);
 
     // A statement sent without waiting for its result (a read's next page, the end of
     // a read transaction): a ticket for take_ahead, 0 when it could not be sent. Every
@@ -93,7 +96,8 @@ private:
     PGconn* conn_ = nullptr;
     bool lost_ = false;
     uint64_t generation_ = 0;  // the server went away: connect again before the next statement
-    std::vector<std::string> prepared_;  // SQL of statement "q<index>"
+    std::map<std::string, std::string, std::less<>> prepared_;  // SQL -> name of its prepared statement
+    uint64_t prepared_names_ = 0;  // names are never used twice on one connection
     uint64_t ahead_ = 0;    // ticket of the statement sent ahead, 0 when none
     bool ahead_commits_ = false;  // ... and it is a COMMIT
     uint64_t tickets_ = 0;
