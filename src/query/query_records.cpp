@@ -40,11 +40,12 @@ RecordScan list_recharges(const Filter& filter, const RecordSink& sink) {
     if (!store.open_file(std::string(RechargeRecord::layout().file_name))) return RecordScan::NoFile;
     store.fetch_only({field::学号, field::姓名, field::性别, field::学科, field::时间, field::课时});
     while (store.find_next(filter)) {
+        // Read in the file's field order, in which each field is found first try.
         const std::string number = store.read_display(field::学号);
         const std::string name = store.read_text(field::姓名);
         const std::string sex = store.read_text(field::性别);
-        const std::string subject = store.read_text(field::学科);
         const std::string time = store.read_display(field::时间);
+        const std::string subject = store.read_text(field::学科);
         const std::string hours = store.read_display(field::课时);
         const std::array<std::string_view, 6> cells{number, name, sex, subject, hours, time};
         sink(cells);
