@@ -32,6 +32,19 @@ public:
     static Value empty_of(Kind k);             // false, 0, "", 1899-12-30 00:00:00
     // Becomes the text, reusing the room the value already has for one.
     void assign_text(std::string_view s);
+    // Becomes the number or the date-time, keeping that room for a later text.
+    void assign_number(double d) {
+        kind_ = Kind::Number;
+        int_ = 0;
+        real_ = d;
+        text_.clear();
+    }
+    void assign_datetime(DateTime t) {
+        kind_ = Kind::DateTime;
+        int_ = t.seconds;
+        real_ = 0.0;
+        text_.clear();
+    }
 
     Kind kind() const { return kind_; }
     bool is_numeric() const { return qinghe::is_numeric(kind_); }

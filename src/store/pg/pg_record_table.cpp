@@ -96,8 +96,14 @@ std::string float_text(float f) {
 }
 
 template <class T>
-T parse_real(const char* text) {
-    std::string_view s(text);
+T parse_real(std::string_view s) {
+    // Whole numbers of up to 15 digits, what the columns mostly hold, are exact as
+    // from_chars would read them.
+    if (!s.empty() && s.size() <= 15 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int64_t whole = 0;
+        for (const char c : s) whole = whole * 10 + (c - '0');
+        return static_cast<T>(whole);
+    }
     if (s == "NaN") return std::numeric_limits<T>::quiet_NaN();
     if (s == "Infinity") return std::numeric_limits<T>::infinity();
     if (s == "-Infinity") return -std::numeric_limits<T>::infinity();
@@ -291,23 +297,35 @@ Value value_of(const char* text, bool is_null, Kind kind) {
 
 // The rows of one page replace those of the last in place: a walk through a big table
 // then reuses the same rows and texts page after page instead of allocating them anew.
-void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of,
-             std::vector<Row>& out) {
-    const int n = PQntuples(r);
-    out.resize(static_cast<size_t>(n));
-    for (int row = 0; row < n; ++row) {
-        Row& rec = out[static_cast<size_t>(row)];
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of, Page& out) {
+    const size_t n = static_cast<size_t>(PQntuples(r));
+    out.rows.resize(n);
+    out.values.resize(n * fields.size());
+    for (size_t row = 0; row < n; ++row) {
+        Row& rec = out.rows[row];
+        const int at = static_cast<int>(row);
         rec.id = 0;
-        std::from_chars(PQgetvalue(r, row, 0), PQgetvalue(r, row, 0) + PQgetlength(r, row, 0), rec.id);
-        rec.values.resize(fields.size());
+        std::from_chars(PQgetvalue(r, at, 0), PQgetvalue(r, at, 0) + PQgetlength(r, at, 0), rec.id);
+        rec.at = row * fields.size();
         for (size_t i = 0; i < fields.size(); ++i) {
             const int col = column_of[i];
             if (col < 0) continue;
-            const char* text = PQgetvalue(r, row, col);
-            if (fields[i].kind == Kind::Text && !PQgetisnull(r, row, col))
-                rec.values[i].assign_text({text, static_cast<size_t>(PQgetlength(r, row, col))});
-            else
-                rec.values[i] = value_of(text, PQgetisnull(r, row, col), fields[i].kind);
+            const char* text = PQgetvalue(r, at, col);
+            Value& value = out.values[rec.at + i];
+            const bool null = PQgetisnull(r, at, col);
+            const std::string_view stored(text, null ? 0 : static_cast<size_t>(PQgetlength(r, at, col)));
+            DateTime t;
+            // The kinds of the record layouts are set in place, as value_of sets them.
+            switch (fields[i].kind) {
+                case Kind::Text: value.assign_text(stored); break;
+                case Kind::Number: value.assign_number(null ? 0 : parse_real<double>(stored)); break;
+                case Kind::DateTime:
+                    if (null) value.assign_datetime(datetime_empty());
+                    else if (parse_stored_datetime(stored, t)) value.assign_datetime(clamp_datetime(t));
+                    else value.assign_text(stored);  // not a date-time this program wrote
+                    break;
+                default: value = value_of(text, null, fields[i].kind); break;
+            }
         }
     }
 }
@@ -338,7 +356,7 @@ std::string condition_sql(const Condition& c, const std::vector<StoredField>& fi
     return "false";
 }
 
-bool meets(const Condition& c, const std::vector<StoredField>& fields, const std::vector<Value>& values) {
+bool meets(const Condition& c, const std::vector<StoredField>& fields, std::span<const Value> values) {
     if (c.op == Condition::Op::AnyOf)
         return std::any_of(c.any.begin(), c.any.end(), [&](const Condition& a) { return meets(a, fields, values); });
     const Value& v = values[static_cast<size_t>(field_index(fields, c.field))];
@@ -369,7 +387,7 @@ std::string filter_condition(const Filter& filter, const std::vector<StoredField
     return where;
 }
 
-bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, const std::vector<Value>& values) {
+bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, std::span<const Value> values) {
     return std::all_of(filter.begin(), filter.end(), [&](const Condition& c) { return meets(c, fields, values); });
 }
 
@@ -546,7 +564,7 @@ void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit)
         row_ = nullptr;
         resolved_ = false;
     }
-    rows_of(r, fields_, column_of_, page.rows);
+    rows_of(r, fields_, column_of_, page);
     page.valid = true;
     page.from = from;
     page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
@@ -555,6 +573,7 @@ void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit)
 
 void RecordTable::place(Page& page, size_t index) {
     row_ = &page.rows[index];
+    row_values_ = page.values.data() + row_->at;
     lower_ = row_->id;
     resolved_ = true;
     at_end_ = false;
@@ -591,12 +610,12 @@ bool RecordTable::on_record() { return resolve() && !at_end_; }
 Value RecordTable::value(int i) {
     if (column_of_[static_cast<size_t>(i)] < 0) fetch_only({});
     if (!on_record()) return Value::empty_of(fields_[static_cast<size_t>(i)].kind);
-    return row_->values[static_cast<size_t>(i)];
+    return row_values_[i];
 }
 
 const Value* RecordTable::current_value(int i) {
     if (column_of_[static_cast<size_t>(i)] < 0) fetch_only({});
-    return on_record() ? &row_->values[static_cast<size_t>(i)] : nullptr;
+    return on_record() ? &row_values_[i] : nullptr;
 }
 
 bool RecordTable::skip() {
@@ -661,7 +680,9 @@ bool RecordTable::find_next(const Filter& filter) {
                                                   kFirstMatchPage);
         if (!fetched) return false;
         if (filter_on_client_)
-            std::erase_if(matching_.rows, [&](const Row& r) { return !row_meets(filter_, fields_, r.values); });
+            std::erase_if(matching_.rows, [&](const Row& r) {
+                return !row_meets(filter_, fields_, std::span(matching_.values).subspan(r.at, fields_.size()));
+            });
         // No match lies between `from` and the page's first row.
         matching_.from = std::min(matching_.from, from);
         i = matching_.find(from);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ using Borrowed = std::unique_ptr<Connection, std::function<void(Connection*)>>;
 
 struct Row {
     int64_t id = 0;
-    std::vector<Value> values;
+    size_t at = 0;  // its values: Page::values from here on, one per field
 };
 
 // Consecutive records (or consecutive matches of a filter) from id `from` on.
@@ -35,6 +36,9 @@ struct Page {
     bool valid = false;
     int64_t from = 0;
     std::vector<Row> rows;
+    // The rows' values in one block, reused page after page: a page costs no
+    // allocation per row, and the texts keep their room.
+    std::vector<Value> values;
     int64_t last_id = 0;  // the last row fetched, also when it was dropped since
     bool to_end = false;  // nothing after the last row fetched
     size_t next_limit = 0;
@@ -117,16 +121,16 @@ private:
     bool resolved_ = false;
     bool at_end_ = false;
     const Row* row_ = nullptr;
+    const Value* row_values_ = nullptr;  // row_'s values
 };
 
 // Value <-> the text form a column takes and gives.
 Param param_of(const Value& v);
 Value value_of(const char* text, bool is_null, Kind kind);
 
-// The rows of a result as records: column 0 the id, field i in column column_of[i]
-// (left as it was where that is -1).
-void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of,
-             std::vector<Row>& out);
+// The rows of a result as the page's records: column 0 the id, field i in column
+// column_of[i] (left as it was where that is -1).
+void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vector<int>& column_of, Page& out);
 
 // The filter as a condition on the table's columns (" AND (...)" per condition), its
 // parameters numbered from first_param on. A condition on a field the table does not
@@ -136,7 +140,7 @@ void rows_of(PGresult* r, const std::vector<StoredField>& fields, const std::vec
 std::string filter_condition(const Filter& filter, const std::vector<StoredField>& fields, int first_param,
                              std::vector<Param>& params, const std::string& file, bool* on_client = nullptr);
 // The record-by-record test of the filter on a row's values.
-bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, const std::vector<Value>& values);
+bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, std::span<const Value> values);
 
 }  // namespace pg
 }  // namespace qinghe
