@@ -85,15 +85,17 @@ std::string number_to_text(double d) {
     return std::string(buf, end);
 }
 
+std::optional<double> plain_whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int64_t whole = 0;
+    for (const char c : text) whole = whole * 10 + (c - '0');
+    return static_cast<double>(whole);
+}
+
 double text_to_number(std::string_view text) {
-    // Plain whole numbers, the texts met by far the most, need no folding; up to 15
-    // digits they are exact doubles, as from_chars would give them.
-    if (!text.empty() && text.size() <= 15 &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        int64_t whole = 0;
-        for (const char c : text) whole = whole * 10 + (c - '0');
-        return static_cast<double>(whole);
-    }
+    if (const std::optional<double> whole = plain_whole_number(text)) return *whole;
     const std::string folded = fold_full_width(text);
     const std::string_view s = folded;
     size_t i = skip_c_spaces(s, 0);

@@ -182,18 +182,9 @@ void OpenRecordFile::identify(const struct stat& st, const HeaderVerdict& header
 // The scans' rows are the id and the fetched fields in field order. Fewer columns make
 // both the statements and each step cheaper.
 void OpenRecordFile::fetch_only(const std::vector<int>& fields) {
-    std::vector<bool> wanted(fields_.size(), fields.empty());
-    for (const int i : fields)
-        if (i >= 0 && static_cast<size_t>(i) < fields_.size()) wanted[static_cast<size_t>(i)] = true;
-    column_of_.assign(fields_.size(), -1);
-    select_ = "SELECT id";
-    int column = 1;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (!wanted[i]) continue;
-        column_of_[i] = column++;
-        select_ += ", " + sql::quote_identifier(fields_[i].name);
-    }
-    select_ += " FROM rec.records";
+    ScanColumns columns = scan_columns(fields_, fields);
+    column_of_ = std::move(columns.column_of);
+    select_ = "SELECT id" + columns.list + " FROM rec.records";
     // The cursor keeps its record; the new statements find it again when it is read.
     if (!(resolved_ && at_end_)) {
         resolved_ = false;

@@ -120,6 +120,21 @@ int field_index(const std::vector<StoredField>& fields, std::string_view name) {
     return -1;
 }
 
+ScanColumns scan_columns(const std::vector<StoredField>& fields, const std::vector<int>& wanted, bool every) {
+    std::vector<bool> chosen(fields.size(), every || wanted.empty());
+    for (const int i : wanted)
+        if (i >= 0 && static_cast<size_t>(i) < fields.size()) chosen[static_cast<size_t>(i)] = true;
+    ScanColumns columns;
+    columns.column_of.assign(fields.size(), -1);
+    int column = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!chosen[i]) continue;
+        columns.column_of[i] = column++;
+        columns.list += ", " + sql::quote_identifier(fields[i].name);
+    }
+    return columns;
+}
+
 bool configure_record_connection(sql::Database& db, std::string_view schema) {
     if (!db.set_busy_timeout(kBusyTimeoutMs)) return false;
     // Both in one call; the journal mode reports the mode it ended up in (last row).

@@ -39,6 +39,16 @@ bool read_field_list(sql::Database& db, std::vector<StoredField>& out, std::stri
 // Position of the named field: exact match first, then ignoring ASCII case; -1 when none.
 int field_index(const std::vector<StoredField>& fields, std::string_view name);
 
+// The field columns a scan selects after the id when the reads ask for the fields at
+// `wanted` (every field when it is empty, or with `every`): for each field its column
+// in the result (1, 2, ... in field order; -1 when left out), and the list of them as
+// the select names them (", "学号", "姓名"").
+struct ScanColumns {
+    std::vector<int> column_of;
+    std::string list;
+};
+ScanColumns scan_columns(const std::vector<StoredField>& fields, const std::vector<int>& wanted, bool every = false);
+
 // Settings of a connection and one of its files (`schema`): a busy timeout, rollback
 // journal deleted at commit, synchronous=EXTRA (the journal's deletion is synced too).
 bool configure_record_connection(sql::Database& db, std::string_view schema = "main");

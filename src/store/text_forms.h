@@ -1,6 +1,7 @@
 #pragma once
 // Value conversions and text forms shared by every window. Texts are UTF-8.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string number_to_text(double d);
 
 // Number at the start of the text (after full-width folding); 0 when none.
 double text_to_number(std::string_view text);
+// The text's value when it is 1 to 15 ASCII digits and nothing else (exact as a
+// double, as any reader would give it); nullopt otherwise. The texts met by far the
+// most, read without the general readers' work.
+std::optional<double> plain_whole_number(std::string_view text);
 // Integer at the start of the text; 0 when none; clamped to the 32-bit range.
 int32_t text_to_int(std::string_view text);
 

@@ -97,13 +97,7 @@ std::string float_text(float f) {
 
 template <class T>
 T parse_real(std::string_view s) {
-    // Whole numbers of up to 15 digits, what the columns mostly hold, are exact as
-    // from_chars would read them.
-    if (!s.empty() && s.size() <= 15 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        int64_t whole = 0;
-        for (const char c : s) whole = whole * 10 + (c - '0');
-        return static_cast<T>(whole);
-    }
+    if (const std::optional<double> whole = plain_whole_number(s)) return static_cast<T>(*whole);
     if (s == "NaN") return std::numeric_limits<T>::quiet_NaN();
     if (s == "Infinity") return std::numeric_limits<T>::infinity();
     if (s == "-Infinity") return -std::numeric_limits<T>::infinity();
@@ -490,21 +484,10 @@ int RecordTable::field_index(std::string_view name) { return finder_.find(name);
 // A filter decided on this side needs every field its rows are tested on: it keeps
 // them all.
 void RecordTable::fetch_only(const std::vector<int>& fields) {
-    std::vector<bool> wanted(fields_.size(), fields.empty() || (filter_ready_ && filter_on_client_));
-    for (const int i : fields)
-        if (i >= 0 && static_cast<size_t>(i) < fields_.size()) wanted[static_cast<size_t>(i)] = true;
-    std::vector<int> column_of(fields_.size(), -1);
-    std::string select = "SELECT id";
-    int column = 1;
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        if (!wanted[i]) continue;
-        column_of[i] = column++;
-        select += ", " + quote_identifier(fields_[i].name);
-    }
-    select += " FROM " + ident_;
-    if (column_of == column_of_ && !select_.empty()) return;
-    column_of_ = std::move(column_of);
-    select_ = std::move(select);
+    ScanColumns columns = scan_columns(fields_, fields, filter_ready_ && filter_on_client_);
+    if (columns.column_of == column_of_ && !select_.empty()) return;
+    column_of_ = std::move(columns.column_of);
+    select_ = "SELECT id" + columns.list + " FROM " + ident_;
     // The pages hold the old columns. The cursor keeps its record, found again when read.
     const bool at_end = resolved_ && at_end_;
     forget_pages();
