@@ -21,7 +21,7 @@
 #include "sample_data/data_folder_setup.h"
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 #include "ui/dialogs.h"
 #include "ui/feature_window.h"
 

@@ -17,8 +17,8 @@
 
 #include "bench_support.h"
 #include "store/pg/connection_file.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/school_copy.h"
+#include "store/pg/connection.h"
+#include "store/school_copy.h"
 
 namespace qinghe {
 

@@ -19,10 +19,10 @@
 #include "pg_server.h"
 #include "store/pg/connection_file.h"
 #include "store/pg/desk_transactions.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/school_copy.h"
+#include "store/pg/connection.h"
+#include "store/school_copy.h"
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

@@ -32,7 +32,7 @@
 #include "bench_support.h"
 #include "pg_server.h"
 #include "query/query_window.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 #include "ui/clock.h"
 #include "ui/dialogs.h"
 #include "ui/loaded_settings.h"

@@ -18,7 +18,7 @@
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

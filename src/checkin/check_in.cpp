@@ -4,8 +4,8 @@
 
 #include "checkin/checkin_records.h"
 #include "checkin/checkin_window.h"
-#include "store/layouts.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/core/text_forms.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"

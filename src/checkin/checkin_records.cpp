@@ -5,12 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "store/joint_change.h"
-#include "store/pg/connection_file.h"
-#include "store/pg/desk_transactions.h"
-#include "store/record_errors.h"
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {
@@ -23,24 +19,6 @@ bool already_listed(const std::unordered_set<int32_t>& listed, double number) {
     if (!std::isfinite(number) || std::fabs(number) > 4e9) return false;
     const double nearest = std::nearbyint(number);
     return numbers_equal(number, nearest) && listed.contains(static_cast<int32_t>(nearest));
-}
-
-// The kind checks read_number and read_text make, for values read through a joint change.
-double number_of(const Value& v) {
-    if (!v.is_numeric()) fatal_not_a_number();
-    return v.to_number();
-}
-const std::string& text_of(const Value& v) {
-    if (v.kind() != Kind::Text) fatal_kind_mismatch();
-    return v.as_text();
-}
-
-CheckInResult record_alone(const CheckInRecord& record) {
-    RecordStore store;
-    if (!store.open_file(file_name(kCheckInLayout))) return CheckInResult::NoCheckInFile;
-    const bool written = store.add_record(record.values());
-    store.close_file();
-    return written ? CheckInResult::RecordedNoRechargeFile : CheckInResult::FailedNoRechargeFile;
 }
 
 }  // namespace
@@ -107,53 +85,6 @@ std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const st
     }
     store.close_file();
     return times;
-}
-
-CheckInResult check_in(const CheckInRecord& record) {
-    // A data folder on a server: one server transaction under the locks that keep two
-    // desks from checking the same student in twice. Refused (another desk was first)
-    // or not, nothing is half written.
-    if (folder_uses_server(".")) {
-        const ServerCheckIn done =
-            server_check_in(".", {record.学号, record.姓名, record.性别, record.学科, record.打卡});
-        return done.outcome == CheckInOutcome::CheckedIn ? CheckInResult::CheckedIn : CheckInResult::Failed;
-    }
-    JointChange change;
-    switch (change.begin(file_name(kCheckInLayout), file_name(kRechargeLayout))) {
-        case JointChange::Begin::FirstMissing: return CheckInResult::NoCheckInFile;
-        case JointChange::Begin::SecondMissing: return record_alone(record);
-        case JointChange::Begin::Failed: return CheckInResult::Failed;
-        case JointChange::Begin::Begun: break;
-    }
-    using File = JointChange::File;
-    // The student's records through the index on 学号 (a few), the subject tested
-    // here: a subject's records can be thousands.
-    const auto of_student = change.select(File::Second, {Condition::number_equals(std::string(field::学号), record.学号)},
-                                          {field::学科, field::已用, field::课时});
-    std::vector<const JointChange::Row*> recharges;
-    for (const JointChange::Row& r : of_student)
-        if (text_of(r.values[0]) == record.学科) recharges.push_back(&r);
-    // The hour goes to a record that still has hours; charging a used-up one would
-    // let it run below zero while a later recharge kept its hours for ever.
-    const JointChange::Row* charged = nullptr;
-    double used = 0;
-    for (const JointChange::Row* r : recharges) {
-        const double u = number_of(r->values[1]);
-        if (number_below(u, number_of(r->values[2]))) {
-            charged = r;
-            used = u;
-            break;
-        }
-    }
-    if (charged == nullptr && !recharges.empty()) {
-        charged = recharges.front();
-        used = number_of(charged->values[1]);
-    }
-
-    if (!change.append(File::First, record.values())) return CheckInResult::Failed;
-    if (charged != nullptr && !change.modify_field(File::Second, charged->id, field::已用, Value::number(used + 1)))
-        return CheckInResult::Failed;
-    return change.commit() ? CheckInResult::CheckedIn : CheckInResult::Failed;
 }
 
 }  // namespace qinghe

@@ -1,15 +1,15 @@
 #pragma once
-// The record work of the check-in window: the roster of a subject from 充值.edb, the
-// check-ins of a day from 打卡.edb, and the check-in itself, which writes 打卡.edb and
-// charges an hour in 充值.edb. Each call opens its files and closes them before it
-// returns.
+// The record work of the check-in window: the roster of a subject from 充值.edb and
+// the check-ins of a day from 打卡.edb (the check-in itself is the store's desk action
+// check_in). Each call opens its files and closes them before it returns.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "store/datetime.h"
-#include "store/records.h"
+#include "store/core/datetime.h"
+#include "store/core/records.h"
+#include "store/desk_actions.h"
 
 namespace qinghe {
 
@@ -35,22 +35,5 @@ struct RosterKey {
 // Nothing at all when 打卡.edb cannot be opened.
 std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const std::vector<RosterKey>& rows,
                                                                           DateTime today);
-
-enum class CheckInResult {
-    NoCheckInFile,             // 打卡.edb does not open: nothing written
-    Failed,                    // the joint write failed: neither file changed
-    CheckedIn,                 // the record written and, when there was a recharge record, the hour charged
-    RecordedNoRechargeFile,    // 充值.edb does not open: the record written alone
-    FailedNoRechargeFile,      // 充值.edb does not open and the record could not be written
-};
-
-// Appends the check-in record and, in the same commit, adds 1 to 已用 of one recharge
-// record of the student (学号 within 1e-7) and subject (same bytes): the first in file
-// order whose 已用 is below its 课时, or when none is, the first. Without such a record
-// only the check-in is written.
-// In a data folder on a PostgreSQL server this is one server transaction, which also
-// refuses (Failed) a check-in of the student and subject that another desk made the
-// same day.
-CheckInResult check_in(const CheckInRecord& record);
 
 }  // namespace qinghe

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 #include "ui/clock.h"
 #include "ui/excel_export.h"
 #include "ui/report_list.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 

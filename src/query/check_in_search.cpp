@@ -4,7 +4,7 @@
 
 #include "query/query_inputs.h"
 #include "query/query_window.h"
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <string>
 
-#include "store/datetime.h"
-#include "store/text_forms.h"
+#include "store/core/datetime.h"
+#include "store/core/text_forms.h"
 #include "ui/report_list.h"
 
 namespace qinghe {

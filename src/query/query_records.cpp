@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "store/records.h"
-#include "store/text_forms.h"
+#include "store/core/records.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 

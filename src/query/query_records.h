@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/datetime.h"
+#include "store/core/datetime.h"
 #include "store/record_store.h"
 
 namespace qinghe {

@@ -6,7 +6,7 @@
 
 #include "query/query_inputs.h"
 #include "query/query_window.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "ui/report_list.h"
 
 namespace qinghe {

@@ -6,7 +6,7 @@
 #include "query/numbered_rows.h"
 #include "query/query_inputs.h"
 #include "query/query_window.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"

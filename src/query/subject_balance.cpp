@@ -7,7 +7,7 @@
 #include "query/busy_cursor.h"
 #include "query/query_inputs.h"
 #include "query/query_window.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"

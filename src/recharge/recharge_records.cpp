@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

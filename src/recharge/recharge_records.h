@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 

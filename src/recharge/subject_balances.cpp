@@ -3,8 +3,8 @@
 
 #include "recharge/recharge_records.h"
 #include "recharge/recharge_window.h"
-#include "store/layouts.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/core/text_forms.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
 

@@ -6,7 +6,7 @@
 
 #include "settings/settings_record.h"
 #include "settings/settings_window.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writing the one settings record of 设置.edb. What is written takes effect at the
 // next start; the running program keeps the settings it read at start-up.
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 

@@ -10,36 +10,16 @@
 #include <system_error>
 #include <vector>
 
-#include "store/layouts.h"
-#include "store/record_header.h"
-#include "store/record_schema.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/backup_folders.h"
+#include "store/sqlite/before_write.h"
+#include "store/sqlite/record_header.h"
+#include "store/sqlite/schema.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace fs = std::filesystem;
 namespace {
-
-fs::path backups_of(const fs::path& data_folder) { return data_folder / std::string(kBackupFolderName); }
-
-// "YYYY-MM-DD" and nothing else: only such folders are ever removed.
-bool is_day_folder_name(const std::string& name) {
-    if (name.size() != 10 || name[4] != '-' || name[7] != '-') return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (name[i] < '0' || name[i] > '9') return false;
-    return true;
-}
-
-// The day folders of a 备份 folder, newest first.
-std::vector<fs::path> day_folders(const fs::path& backups) {
-    std::vector<fs::path> days;
-    std::error_code ec;
-    for (fs::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        if (is_day_folder_name(it->path().filename().string()) && it->is_directory(type_ec)) days.push_back(it->path());
-    }
-    std::sort(days.begin(), days.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
-    return days;
-}
 
 // One record file copied page by page under a read lock, as SQLite's online backup
 // does; the copy is created owner-only like the record files themselves.
@@ -98,13 +78,6 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-std::string backup_folder_name(DateTime day) {
-    const CivilTime c = to_civil(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
-    return text;
-}
-
 BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, int keep) {
     BackupOutcome out;
     const fs::path backups = backups_of(data_folder);
@@ -153,15 +126,6 @@ BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, in
     return out;
 }
 
-std::optional<fs::path> newest_backup_of(const fs::path& record_file) {
-    const fs::path file_name = record_file.filename();
-    for (const fs::path& day : day_folders(backups_of(record_file.parent_path()))) {
-        std::error_code ec;
-        if (fs::is_regular_file(day / file_name, ec)) return day / file_name;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 struct Installed {
@@ -170,13 +134,8 @@ struct Installed {
 };
 std::optional<Installed> installed;
 
-}  // namespace
-
-void install_daily_backup(DailyBackup backup) { installed = Installed{std::move(backup), std::nullopt}; }
-
-void remove_daily_backup() { installed.reset(); }
-
-void before_record_write() {
+// The first change of each day backs up the data folder.
+void back_up_once_a_day() {
     if (!installed || !installed->backup.now) return;
     const DateTime today = date_part(installed->backup.now());
     if (installed->last_day == today) return;
@@ -188,6 +147,18 @@ void before_record_write() {
     if (fs::is_directory(backups_of(folder) / backup_folder_name(today), ec)) return;
     const BackupOutcome outcome = back_up_record_files(folder, today);
     if (!outcome.ok && installed->backup.failed) installed->backup.failed(outcome.problem);
+}
+
+}  // namespace
+
+void install_daily_backup(DailyBackup backup) {
+    installed = Installed{std::move(backup), std::nullopt};
+    set_before_record_write(back_up_once_a_day);
+}
+
+void remove_daily_backup() {
+    set_before_record_write(nullptr);
+    installed.reset();
 }
 
 }  // namespace qinghe

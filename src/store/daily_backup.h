@@ -9,15 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "store/datetime.h"
+#include "store/core/datetime.h"
+#include "store/sqlite/backup_folders.h"
 
 namespace qinghe {
 
-inline constexpr std::string_view kBackupFolderName = "备份";
 inline constexpr int kBackupsKept = 30;
-
-// "2024-03-01": the name of a day's backup folder.
-std::string backup_folder_name(DateTime day);
 
 struct BackupOutcome {
     bool ok = false;
@@ -32,14 +29,10 @@ struct BackupOutcome {
 BackupOutcome back_up_record_files(const std::filesystem::path& data_folder, DateTime day,
                                    int keep = kBackupsKept);
 
-// The newest backup copy of a record file ("…/备份/2024-03-01/学科.edb"), looked for in
-// the 备份 folder beside the file; nothing when there is none.
-std::optional<std::filesystem::path> newest_backup_of(const std::filesystem::path& record_file);
-
-// The record store calls before_record_write() before each change it makes. Once a
-// backup is installed, the first call of each day (by the given clock) backs up the
-// data folder, unless that day's folder exists already (an earlier run of the same
-// day); a backup that fails calls `failed` with the problem, once, and the write goes on.
+// Once a backup is installed, the first change of a record file each day (by the
+// given clock) backs up the data folder, unless that day's folder exists already (an
+// earlier run of the same day); a backup that fails calls `failed` with the problem,
+// once, and the write goes on.
 struct DailyBackup {
     std::filesystem::path data_folder;
     std::function<DateTime()> now;
@@ -47,6 +40,5 @@ struct DailyBackup {
 };
 void install_daily_backup(DailyBackup backup);
 void remove_daily_backup();
-void before_record_write();
 
 }  // namespace qinghe

@@ -16,39 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "store/datetime.h"
-#include "store/open_errors.h"
-#include "store/value.h"
+#include "store/core/datetime.h"
+#include "store/core/file_names.h"
+#include "store/core/filter.h"
+#include "store/core/open_errors.h"
+#include "store/core/value.h"
 
 namespace qinghe {
 
-class OpenRecordFile;
 class RecordBackend;
-
-// One condition of a filtered search; a record matches a filter when it meets all
-// of its conditions. Each gives exactly the result of the record-by-record test.
-struct Condition {
-    enum class Op { NumberEquals, TextContains, TextEquals, DateWithin, ShownContains, AnyOf };
-    Op op = Op::TextEquals;
-    std::string field;
-    double number = 0;      // NumberEquals: equal within 1e-7
-    // TextContains: find_text(value, text) != -1; TextEquals: same bytes;
-    // ShownContains: find_text(the value's display text, text) != -1, on a field of any kind
-    std::string text;
-    DateTime first_day{};   // DateWithin: first_day <= date_part(value) <= date_part(last_day)
-    DateTime last_day{};
-    std::vector<Condition> any;  // AnyOf: at least one of these
-
-    bool operator==(const Condition&) const = default;
-
-    static Condition number_equals(std::string field, double number);
-    static Condition text_contains(std::string field, std::string keyword);
-    static Condition text_equals(std::string field, std::string text);
-    static Condition date_within(std::string field, DateTime first_day, DateTime last_day);
-    static Condition shown_contains(std::string field, std::string keyword);
-    static Condition any_of(std::vector<Condition> alternatives);
-};
-using Filter = std::vector<Condition>;
+namespace sqlite {
+class RecordTable;
+}
 
 class RecordStore {
 public:
@@ -111,7 +90,8 @@ public:
     // Searches forward from the cursor; on a match the cursor stays on it, otherwise
     // the cursor goes back where it was. The predicate may call read_field.
     bool find_record(const std::function<bool()>& predicate);
-    // find_record with the test done by SQLite: same records, same cursor rules.
+    // find_record with the test done by the store (SQL on either backend): same
+    // records, same cursor rules.
     bool find_next(const Filter& filter);
 
 private:
@@ -119,10 +99,7 @@ private:
     RecordBackend* current_ = nullptr;
     // current_ when it is an SQLite file: reads on it take its columns directly, with
     // no virtual call per field.
-    OpenRecordFile* current_file_ = nullptr;
+    sqlite::RecordTable* current_file_ = nullptr;
 };
-
-// Completes a record file name as open_file does ("打卡" -> "打卡.edb").
-std::string complete_record_file_name(const std::string& name);
 
 }  // namespace qinghe

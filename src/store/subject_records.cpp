@@ -1,7 +1,7 @@
 #include "store/subject_records.h"
 
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 namespace {

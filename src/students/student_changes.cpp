@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "store/layouts.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/core/text_forms.h"
 #include "students/student_records.h"
 #include "students/student_window.h"
 #include "ui/dialogs.h"
@@ -39,7 +39,7 @@ void StudentWindow::add_student() {
 
     // On a server the number is taken under the server's lock instead, and may be a
     // later one when another desk added meanwhile; the reload below shows it.
-    const StudentAdd result = add_student_record(
+    const StudentAdd result = qinghe::add_student(
         student, [&] { return dialogs.question(QString::fromUtf8("要添加的学生姓名已存在，是否重复添加？")); });
     switch (result) {
         case StudentAdd::NoFile:

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <charconv>
 
-#include "store/layouts.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/core/text_forms.h"
 #include "students/student_records.h"
 #include "students/student_window.h"
 #include "ui/dialogs.h"

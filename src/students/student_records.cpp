@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "store/pg/connection_file.h"
-#include "store/pg/desk_transactions.h"
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {
@@ -103,21 +101,6 @@ private:
     std::vector<int64_t> far_;
 };
 
-// Another desk may add a student between the register's listing and this add, so
-// the number is taken afresh under the server's lock and the shown one is not used.
-// The same-name question is asked before, with nothing held: it needs no lock.
-StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
-    RecordStore store;
-    if (!open_students(store)) return StudentAdd::NoFile;
-    const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
-    store.close_file();
-    if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
-    std::string problem;
-    return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem)
-               ? StudentAdd::Added
-               : StudentAdd::WriteFailed;
-}
-
 }  // namespace
 
 bool read_student_register(const EachStudent& each) {
@@ -174,20 +157,6 @@ int64_t next_student_number(const std::vector<int32_t>& numbers) {
     // A number no student holds is looked up in the other files only then.
     while (held.contains(next) || recharged.names(next) || checked_in.names(next)) ++next;
     return next;
-}
-
-StudentAdd add_student_record(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
-    if (folder_uses_server(".")) return add_student_on_server(student, confirm_same_name);
-    RecordStore store;
-    if (!open_students(store)) return StudentAdd::NoFile;
-    const bool same_name = store.find_record([&] { return store.read_text(field::姓名) == student.姓名; });
-    StudentAdd result = StudentAdd::Added;
-    if (same_name && !confirm_same_name())
-        result = StudentAdd::Cancelled;
-    else if (!store.add_record(student.values()))
-        result = StudentAdd::WriteFailed;
-    store.close_file();
-    return result;
 }
 
 StudentDelete delete_student_record(int32_t number) {

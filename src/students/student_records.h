@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "store/records.h"
+#include "store/core/records.h"
+#include "store/desk_actions.h"
 
 namespace qinghe {
 
@@ -35,14 +36,6 @@ std::optional<std::vector<int32_t>> read_student_numbers();
 // student never inherits the recharges or check-ins of a deleted one. Either of those
 // two files that cannot be opened is passed over.
 int64_t next_student_number(const std::vector<int32_t>& numbers);
-
-enum class StudentAdd { NoFile, Cancelled, WriteFailed, Added };
-// Appends the student. When a record already holds exactly that 姓名,
-// `confirm_same_name` is asked first (with the file open); false writes nothing.
-// In a data folder on a PostgreSQL server the student's 学号 is not used: the
-// number is taken under the server's lock by next_student_number's rule, which
-// gives the shown number unless another desk added a student meanwhile.
-StudentAdd add_student_record(const StudentRecord& student, const std::function<bool()>& confirm_same_name);
 
 enum class StudentDelete { NoFile, NotFound, WriteFailed, Deleted };
 // Deletes the first record in file order whose 学号 equals the number (within the

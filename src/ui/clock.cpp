@@ -1,6 +1,6 @@
 #include "ui/clock.h"
 
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The clock behind current_datetime, replaceable in tests.
-#include "store/datetime.h"
+#include "store/core/datetime.h"
 
 namespace qinghe {
 

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 #include <optional>
 
-#include "store/datetime.h"
+#include "store/core/datetime.h"
 #include "ui/clock.h"
 #include "ui/dialogs.h"
 #include "ui/feature_window.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "store/fatal.h"
+#include "store/core/fatal.h"
 #include "ui/message_box.h"
 
 namespace qinghe {

@@ -1,7 +1,7 @@
 #include "ui/loaded_settings.h"
 
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 

@@ -1,7 +1,8 @@
 #include "ui/missing_file.h"
 
-#include "store/layouts.h"
-#include "store/open_errors.h"
+#include "store/core/layouts.h"
+#include "store/core/open_errors.h"
+#include "store/missing_file_text.h"
 #include "ui/dialogs.h"
 
 namespace qinghe {

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "store/pg/pg_connection.h"
+#include "store/core/server_problems.h"
 #include "ui/message_box.h"
 
 namespace qinghe {
 
 void install_server_problem_box() {
-    pg::set_server_problem_presenter([](const std::string& text) {
+    set_server_problem_presenter([](const std::string& text) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
             std::fprintf(stderr, "%s\n", text.c_str());
             return;

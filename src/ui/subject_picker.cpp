@@ -4,7 +4,7 @@
 
 #include "store/subject_records.h"
 #include "ui/feature_window.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "checkin/checkin_window.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "ui/report_list.h"
 #include "window_fixture.h"
 

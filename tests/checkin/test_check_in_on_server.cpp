@@ -7,9 +7,9 @@
 
 #include "backend_test_support.h"
 #include "checkin/checkin_records.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "recharge/hours_box.h"
 #include "recharge/recharge_window.h"
-#include "store/records.h"
-#include "store/text_forms.h"
+#include "store/core/records.h"
+#include "store/core/text_forms.h"
 #include "ui/report_list.h"
 #include "window_fixture.h"
 

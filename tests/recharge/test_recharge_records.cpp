@@ -7,8 +7,8 @@
 
 #include "data_folder.h"
 #include "recharge/recharge_records.h"
-#include "store/record_file.h"
-#include "store/text_forms.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe::testing {
 namespace {

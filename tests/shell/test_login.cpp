@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "shell_fixture.h"
-#include "store/record_file.h"
+#include "store/sqlite/record_file.h"
 
 namespace qinghe::testing {
 namespace {

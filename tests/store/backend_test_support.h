@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "record_test_support.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/pg/connection_file.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/pg_schema.h"
-#include "store/record_file.h"
+#include "store/pg/connection.h"
+#include "store/pg/schema.h"
+#include "store/sqlite/record_file.h"
 
 namespace qinghe::testing_support {
 

@@ -8,11 +8,12 @@
 #include <set>
 
 #include "store/daily_backup.h"
-#include "store/layouts.h"
-#include "store/open_errors.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/core/open_errors.h"
+#include "store/missing_file_text.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "temp_folder.h"
 
 namespace qinghe {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "store/datetime.h"
-#include "store/text_forms.h"
+#include "store/core/datetime.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/file_connection.h"
+#include "store/sqlite/file_connection.h"
 #include "temp_folder.h"
 
 namespace qinghe {

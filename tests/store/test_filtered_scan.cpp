@@ -12,9 +12,9 @@
 
 #include "backend_test_support.h"
 #include "record_test_support.h"
-#include "store/record_file.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

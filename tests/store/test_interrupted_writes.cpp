@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "record_test_support.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
-#include "store/record_header.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
+#include "store/sqlite/record_header.h"
 #include "store/record_store.h"
 
 namespace qinghe {

@@ -1,11 +1,11 @@
 // JointChange: two record files opened as open_file opens them, changed together,
 // committed once.
 #include "record_test_support.h"
-#include "store/joint_change.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/sqlite/joint_change.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 namespace {

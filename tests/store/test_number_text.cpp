@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 #include "temp_folder.h"
 
 namespace qinghe {

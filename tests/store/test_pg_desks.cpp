@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "backend_test_support.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/pg/desk_transactions.h"
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 
 namespace qinghe {
 namespace {

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "record_test_support.h"
-#include "store/layouts.h"
+#include "store/core/server_problems.h"
+#include "store/core/layouts.h"
 #include "store/pg/connection_file.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/pg_schema.h"
+#include "store/pg/connection.h"
+#include "store/pg/schema.h"
 #include "store/record_store.h"
 
 namespace qinghe {
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(write_connection_file(folder_.path().string(), server.conninfo(), problem)) << problem;
     }
     void TearDown() override {
-        pg::set_server_problem_presenter(nullptr);
+        set_server_problem_presenter(nullptr);
         RecordFolderTest::TearDown();
     }
 
@@ -98,7 +99,7 @@ TEST_F(LostConnectionTest, AServerStoppedInTheMiddleOfWritesLosesNothingAcknowle
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(acks[0]);
-        pg::set_server_problem_presenter([](const std::string&) {});
+        set_server_problem_presenter([](const std::string&) {});
         RecordStore store;
         if (!store.open_file("打卡")) ::_exit(1);
         // Appends until the server is gone; reports each append once it returned true.
@@ -131,7 +132,7 @@ TEST_F(LostConnectionTest, AServerStoppedInTheMiddleOfWritesLosesNothingAcknowle
 
 TEST_F(LostConnectionTest, TheDeskIsToldWhichServerFailedAndTheNextActionConnectsAgain) {
     std::vector<std::string> shown;
-    pg::set_server_problem_presenter([&](const std::string& text) { shown.push_back(text); });
+    set_server_problem_presenter([&](const std::string& text) { shown.push_back(text); });
     RecordStore store;
     ASSERT_TRUE(store.open_file("打卡")) << open_error_text(RecordStore::last_open_error());
     ASSERT_TRUE(store.add_record(check_in(1)));

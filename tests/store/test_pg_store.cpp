@@ -14,12 +14,13 @@
 
 #include "backend_test_support.h"
 #include "record_test_support.h"
-#include "store/layouts.h"
+#include "store/missing_file_text.h"
+#include "store/core/layouts.h"
 #include "store/pg/connection_file.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/pg_schema.h"
-#include "store/pg/school_copy.h"
-#include "store/record_file.h"
+#include "store/pg/connection.h"
+#include "store/pg/schema.h"
+#include "store/school_copy.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
 
 namespace qinghe {

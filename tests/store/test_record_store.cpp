@@ -11,8 +11,8 @@
 
 #include "backend_test_support.h"
 #include "record_test_support.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
 
 namespace qinghe {

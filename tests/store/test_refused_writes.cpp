@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "record_test_support.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
 
 namespace qinghe {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/sqlite.h"
+#include "store/sqlite/connection.h"
 #include "temp_folder.h"
 
 namespace qinghe::sql {

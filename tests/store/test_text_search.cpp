@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "store/value.h"
+#include "store/core/value.h"
 
 namespace qinghe {
 namespace {

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "store/record_file.h"
-#include "store/records.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/records.h"
 #include "students/student_records.h"
 #include "students/student_window.h"
 #include "ui/report_list.h"

@@ -7,7 +7,7 @@
 #include "backend_test_support.h"
 #include "store/pg/connection_file.h"
 #include "store/pg/desk_transactions.h"
-#include "store/pg/pg_schema.h"
+#include "store/pg/schema.h"
 #include "student_fixture.h"
 
 namespace qinghe::testing {

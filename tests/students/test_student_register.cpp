@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "store/fatal.h"
+#include "store/core/fatal.h"
 #include "store/record_store.h"
 #include "../export/xlsx_reader.h"
 #include "student_fixture.h"

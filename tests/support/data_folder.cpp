@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
 
 namespace qinghe::testing {

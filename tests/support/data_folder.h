@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/value.h"
+#include "store/core/value.h"
 #include "temp_folder.h"
 
 namespace qinghe::testing {

@@ -27,8 +27,8 @@
 #include "scripted_dialogs.h"
 #include "ui/feature_window.h"
 #include "ui/loaded_settings.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "ui/clock.h"
 
 namespace qinghe::testing {

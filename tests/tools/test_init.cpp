@@ -14,9 +14,9 @@
 
 #include "child_process.h"
 #include "school_tally.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "backend_test_support.h"
 #include "record_test_support.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/pg/connection_file.h"
 #include "store/record_store.h"
 

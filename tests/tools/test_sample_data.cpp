@@ -10,8 +10,8 @@
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
 #include "school_tally.h"
-#include "store/layouts.h"
-#include "store/text_forms.h"
+#include "store/core/layouts.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe::sample {
 namespace {

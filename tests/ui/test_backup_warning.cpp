@@ -8,7 +8,7 @@
 #include "scripted_dialogs.h"
 #include "store/daily_backup.h"
 #include "store/record_store.h"
-#include "store/records.h"
+#include "store/core/records.h"
 #include "ui/backup_warning.h"
 #include "ui/clock.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "modal_answer.h"
-#include "store/fatal.h"
+#include "store/core/fatal.h"
 #include "ui/fatal_box.h"
 
 namespace qinghe {

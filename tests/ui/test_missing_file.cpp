@@ -6,7 +6,7 @@
 
 #include "data_folder.h"
 #include "scripted_dialogs.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/record_store.h"
 #include "ui/missing_file.h"
 

@@ -13,7 +13,7 @@
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
 #include "server_init.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "sample_data/data_folder_setup.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/pg/connection_file.h"
-#include "store/pg/school_copy.h"
+#include "store/school_copy.h"
 #include "store/record_store.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 #include "store/record_store.h"
 
 namespace qinghe::sample {

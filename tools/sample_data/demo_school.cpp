@@ -2,7 +2,7 @@
 #include <random>
 
 #include "sample_data/school_plans.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe::sample {
 namespace {

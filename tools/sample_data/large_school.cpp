@@ -4,7 +4,7 @@
 
 #include "sample_data/sample_names.h"
 #include "sample_data/school_plans.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe::sample {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/datetime.h"
+#include "store/core/datetime.h"
 
 namespace qinghe::sample {
 

@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "sample_data/data_folder_setup.h"
-#include "store/layouts.h"
+#include "store/core/layouts.h"
 #include "store/record_store.h"
-#include "store/records.h"
-#include "store/sqlite.h"
-#include "store/stored_values.h"
+#include "store/core/records.h"
+#include "store/sqlite/connection.h"
+#include "store/sqlite/stored_values.h"
 
 namespace qinghe::sample {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sample_data/school.h"
-#include "store/value.h"
+#include "store/core/value.h"
 
 namespace qinghe::sample {
 

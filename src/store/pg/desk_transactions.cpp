@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "store/pg/connection_file.h"
-#include "store/pg/pg_connection.h"
-#include "store/pg/pg_record_table.h"
-#include "store/pg/pg_schema.h"
-#include "store/stored_values.h"
-#include "store/text_forms.h"
+#include "store/pg/connection.h"
+#include "store/pg/record_table.h"
+#include "store/pg/schema.h"
+#include "store/core/paying_recharge.h"
+#include "store/core/stored_text.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 namespace {
@@ -79,16 +80,16 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
         finish(c, false);
         return Step::Duplicate;
     }
-    // The hour goes to the first record in file order with hours left, else the first;
-    // the row is locked from its choice to the commit.
+    // The hour goes to the record that pays (paying_recharge.h); the row is locked from
+    // its choice to the commit.
     std::vector<pg::Result> second = c.exec_together({
         {"INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
              "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
              checkins,
          {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)}},
         {"UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " + recharges +
-             " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 ORDER BY (coalesce(\"已用\", 0) - " +
-             "coalesce(\"课时\", 0) < -1e-7) DESC, id LIMIT 1 FOR UPDATE) RETURNING id",
+             " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 " + std::string(kPayingRechargeOrderSql) +
+             " LIMIT 1 FOR UPDATE) RETURNING id",
          {number, v.subject}},
         {"COMMIT", {}},
     }, /*prepared=*/true);

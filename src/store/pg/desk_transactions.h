@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "store/datetime.h"
+#include "store/core/datetime.h"
 
 namespace qinghe {
 

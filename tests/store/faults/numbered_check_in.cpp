@@ -1,7 +1,7 @@
 #include "numbered_check_in.h"
 
 #include "numbered_records.h"
-#include "store/joint_change.h"
+#include "store/sqlite/joint_change.h"
 
 namespace qinghe::faults {
 

@@ -1,9 +1,9 @@
 #include "numbered_records.h"
 
-#include "store/layouts.h"
-#include "store/record_file.h"
-#include "store/sqlite.h"
-#include "store/stored_values.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
+#include "store/sqlite/connection.h"
+#include "store/sqlite/stored_values.h"
 
 namespace qinghe::faults {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "store/record_store.h"
-#include "store/value.h"
+#include "store/core/value.h"
 
 namespace qinghe::faults {
 

@@ -11,10 +11,11 @@
 
 #include "child_process.h"
 #include "fault_support.h"
-#include "store/open_errors.h"
-#include "store/record_file.h"
-#include "store/records.h"
-#include "store/sqlite.h"
+#include "store/core/open_errors.h"
+#include "store/missing_file_text.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/records.h"
+#include "store/sqlite/connection.h"
 
 namespace qinghe::faults {
 namespace {

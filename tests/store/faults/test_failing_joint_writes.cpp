@@ -9,10 +9,10 @@
 #include "failing_io.h"
 #include "fault_support.h"
 #include "numbered_check_in.h"
-#include "store/joint_change.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
-#include "store/records.h"
+#include "store/sqlite/joint_change.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/records.h"
 
 namespace qinghe::faults {
 namespace {

@@ -12,7 +12,7 @@
 #include "child_process.h"
 #include "failing_io.h"
 #include "fault_support.h"
-#include "store/open_errors.h"
+#include "store/core/open_errors.h"
 
 namespace qinghe::faults {
 namespace {

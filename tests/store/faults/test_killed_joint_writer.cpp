@@ -12,10 +12,10 @@
 #include <random>
 
 #include "fault_support.h"
-#include "store/joint_change.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
-#include "store/records.h"
+#include "store/sqlite/joint_change.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
+#include "store/core/records.h"
 
 namespace qinghe::faults {
 namespace {

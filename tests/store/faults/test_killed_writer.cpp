@@ -10,8 +10,8 @@
 #include <random>
 
 #include "fault_support.h"
-#include "store/layouts.h"
-#include "store/record_file.h"
+#include "store/core/layouts.h"
+#include "store/sqlite/record_file.h"
 
 namespace qinghe::faults {
 namespace {

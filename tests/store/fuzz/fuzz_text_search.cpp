@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "store/text_forms.h"
+#include "store/core/text_forms.h"
 
 using namespace qinghe;
 

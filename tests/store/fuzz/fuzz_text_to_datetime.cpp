@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "store/datetime.h"
-#include "store/text_forms.h"
+#include "store/core/datetime.h"
+#include "store/core/text_forms.h"
 
 using namespace qinghe;
 

@@ -1,0 +1,55 @@
+#include "store/desk_actions.h"
+
+#include <string>
+
+#include "store/backend_choice.h"
+#include "store/pg/desk_transactions.h"
+#include "store/record_store.h"
+#include "store/sqlite/desk_transactions.h"
+
+namespace qinghe {
+namespace {
+
+CheckInResult check_in_on_server(const CheckInRecord& record) {
+    // One server transaction under the locks that keep two desks from checking the
+    // same student in twice. Refused (another desk was first) or not, nothing is
+    // half written.
+    const ServerCheckIn done =
+        server_check_in(".", {record.学号, record.姓名, record.性别, record.学科, record.打卡});
+    return done.outcome == CheckInOutcome::CheckedIn ? CheckInResult::CheckedIn : CheckInResult::Failed;
+}
+
+// Another desk may add a student between the register's listing and this add, so
+// the number is taken afresh under the server's lock and the shown one is not used.
+// The same-name question is asked before, with nothing held: it needs no lock.
+StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
+    RecordStore store;
+    if (!store.open_file(std::string(kStudentLayout.file_name))) return StudentAdd::NoFile;
+    const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
+    store.close_file();
+    if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
+    std::string problem;
+    return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem)
+               ? StudentAdd::Added
+               : StudentAdd::WriteFailed;
+}
+
+}  // namespace
+
+CheckInResult check_in(const CheckInRecord& record) {
+    switch (backend_for_folder(".")) {
+        case Backend::Server: return check_in_on_server(record);
+        case Backend::RecordFiles: break;
+    }
+    return sqlite::check_in(record);
+}
+
+StudentAdd add_student(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
+    switch (backend_for_folder(".")) {
+        case Backend::Server: return add_student_on_server(student, confirm_same_name);
+        case Backend::RecordFiles: break;
+    }
+    return sqlite::add_student(student, confirm_same_name);
+}
+
+}  // namespace qinghe

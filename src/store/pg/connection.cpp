@@ -1,0 +1,362 @@
+#include "store/pg/connection.h"
+#include "store/core/server_problems.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "store/pg/schema.h"
+
+namespace qinghe::pg {
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+struct Pool {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::unique_ptr<Connection>>> idle;
+};
+
+Pool& pool() {
+    static Pool* p = new Pool;  // outlives every RecordStore, also static ones
+    return *p;
+}
+
+constexpr size_t kIdlePerServer = 8;
+
+}  // namespace
+
+std::string quote_identifier(std::string_view name) {
+    std::string q = "\"";
+    for (const char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+Connection::Connection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+Connection::~Connection() {
+    if (conn_ != nullptr) PQfinish(conn_);
+}
+
+bool Connection::broken() const { return lost_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+
+std::string Connection::server_name() const {
+    std::string host, port;
+    if (conn_ != nullptr) {
+        host = PQhost(conn_) ? PQhost(conn_) : "";
+        port = PQport(conn_) ? PQport(conn_) : "";
+    }
+    if (host.empty()) host = "localhost";
+    return port.empty() ? host : host + ":" + port;
+}
+
+void Connection::fail(const std::string& what) {
+    problem_ = "数据库服务器 " + server_name() + " " + what;
+}
+
+bool Connection::connect() {
+    if (conn_ != nullptr) PQfinish(conn_);
+    ahead_ = 0;
+    prepared_.clear();
+    field_lists.clear();
+    ++generation_;
+    lost_ = false;
+    conn_ = PQconnectdb(conninfo_.c_str());
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+        fail("无法连接：" + trimmed(conn_ ? PQerrorMessage(conn_) : "内存不足"));
+        return false;
+    }
+    // The server's notices (a shutdown announced, say) are not the user's business;
+    // the failure that follows is reported.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Date-times in ISO form, numbers in their shortest exact form, every commit
+    // durable before it is acknowledged.
+    PGresult* r = PQexec(conn_,
+                         "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                         "SET extra_float_digits = 1; SET synchronous_commit = on; "
+                         "SET lock_timeout = '5s'; SET client_min_messages = warning; "
+                         // A cursor is planned as the whole query: it is read to its end.
+                         "SET cursor_tuple_fraction = 1.0");
+    const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!set) {
+        fail("拒绝了连接设置：" + trimmed(PQerrorMessage(conn_)));
+        return false;
+    }
+    if (check_version) {
+        std::string why;
+        if (!schema_is_current(*this, why)) {
+            problem_ = "数据库服务器 " + server_name() + " 上" + why;
+            PQfinish(conn_);
+            conn_ = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Connection::ready() {
+    problem_.clear();
+    sqlstate_.clear();
+    if (!broken()) return true;
+    const bool had = conn_ != nullptr;
+    if (connect()) return true;
+    // A lost connection that cannot be made again is shown once per failed action; a
+    // first connection that fails is the opener's to report.
+    if (had) present_server_problem(problem_ + "（连接已断开，未能重新连接）");
+    return false;
+}
+
+Result Connection::checked(PGresult* r) {
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    sqlstate_ = state ? state : "";
+    const std::string reason = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    PQclear(r);
+    // A failure without an SQLSTATE comes from libpq itself: the connection is gone,
+    // as it is when the server says it is shutting down or has lost the session.
+    if (sqlstate_.empty() || sqlstate_.starts_with("08") || sqlstate_.starts_with("57P")) lost_ = true;
+    if (broken()) {
+        fail("的连接中断：" + (reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason));
+        present_server_problem(problem_);
+    } else {
+        fail("拒绝了操作：" + reason);
+    }
+    return nullptr;
+}
+
+void Connection::settle() {
+    if (ahead_ == 0) return;
+    ahead_ = 0;
+    if (conn_ == nullptr) return;
+    // A failure shows again at the next statement, which is the one to report it.
+    if (ahead_commits_) {
+        drain_pipeline();
+    } else {
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) lost_ = true;
+}
+
+// The COMMIT sent ahead went in pipeline mode: its results up to its sync, and then
+// the connection is out of pipeline mode again.
+void Connection::drain_pipeline() {
+    ahead_commits_ = false;
+    for (int nulls = 0; nulls < 2 && PQstatus(conn_) == CONNECTION_OK;) {
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            ++nulls;  // after the COMMIT's result; a second one means nothing more comes
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+}
+
+uint64_t Connection::send_ahead(const std::string& sql) {
+    settle();
+    if (conn_ == nullptr || broken()) return 0;
+    if (sql == "COMMIT") {
+        // In pipeline mode, so that the statements of the next read can follow it at
+        // once instead of waiting for its answer (exec_together).
+        if (PQenterPipelineMode(conn_) != 1) return 0;
+        if (PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+            PQpipelineSync(conn_) != 1) {
+            ahead_commits_ = true;
+            drain_pipeline();
+            return 0;
+        }
+        ahead_commits_ = true;
+    } else if (PQsendQuery(conn_, sql.c_str()) != 1) {
+        return 0;
+    }
+    ahead_ = ++tickets_;
+    return ahead_;
+}
+
+Result Connection::take_ahead(uint64_t ticket) {
+    if (!holds_ahead(ticket)) return nullptr;
+    ahead_ = 0;
+    PGresult* first = PQgetResult(conn_);
+    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    return checked(first);
+}
+
+Result Connection::exec(std::string_view sql, const std::vector<Param>& params) {
+    settle();
+    if (conn_ == nullptr) return nullptr;
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+    const std::string text(sql);
+    return checked(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                nullptr, nullptr, 0));
+}
+
+bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
+    return exec(sql, params) != nullptr;
+}
+
+Result Connection::exec_cached(const std::string& sql, const std::vector<Param>& params) {
+    settle();
+    if (conn_ == nullptr) return nullptr;
+    auto [known, fresh] = prepared_.try_emplace(sql);
+    if (fresh) {
+        known->second = "q" + std::to_string(prepared_names_++);
+        if (!checked(PQprepare(conn_, known->second.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr))) {
+            prepared_.erase(known);
+            return nullptr;
+        }
+    }
+    const std::string& name = known->second;
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+    return checked(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+                                  nullptr, 0));
+}
+
+std::vector<Result> Connection::exec_together(
+    const std::vector<std::pair<std::string, std::vector<Param>>>& statements, bool prepared) {
+    // Behind a COMMIT sent ahead (still in pipeline mode) the statements go at once;
+    // its answer is taken first.
+    const bool behind_commit = ahead_ != 0 && ahead_commits_ && conn_ != nullptr;
+    if (!behind_commit) settle();
+    std::vector<Result> results;
+    if (conn_ == nullptr || PQenterPipelineMode(conn_) != 1) return results;
+    bool sent = true;
+    // The statements whose Prepare goes first in this pipeline (its result comes first).
+    std::vector<bool> preparing(statements.size(), false);
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const auto& [sql, params] = statements[i];
+        std::vector<const char*> values;
+        for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
+        const int n = static_cast<int>(params.size());
+        if (prepared && n > 0) {
+            auto [known, fresh] = prepared_.try_emplace(sql);
+            if (fresh) {
+                known->second = "q" + std::to_string(prepared_names_++);
+                preparing[i] = true;
+                sent = sent && PQsendPrepare(conn_, known->second.c_str(), sql.c_str(), n, nullptr) == 1;
+            }
+            sent = sent && PQsendQueryPrepared(conn_, known->second.c_str(), n, values.data(), nullptr, nullptr, 0) == 1;
+        } else {
+            sent = sent && PQsendQueryParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0) == 1;
+        }
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    if (behind_commit) {
+        ahead_ = 0;
+        ahead_commits_ = false;
+        // The COMMIT's result and its sync; the pipeline stays on for ours.
+        while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+        for (;;) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) break;  // the connection is gone: ours fail below
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    bool ok = sent;
+    PGresult* failed = nullptr;
+    // Every statement's result, each followed by a null; then the sync.
+    for (size_t i = 0; sent && i < statements.size(); ++i) {
+        if (preparing[i]) {
+            PGresult* r = PQgetResult(conn_);
+            if (r == nullptr) {
+                ok = sent = false;
+                break;
+            }
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                if (failed == nullptr && PQresultStatus(r) != PGRES_PIPELINE_ABORTED) failed = r;
+                else PQclear(r);
+                ok = false;
+            } else {
+                PQclear(r);
+            }
+            while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            ok = sent = false;
+            break;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            results.emplace_back(r);
+        } else {
+            if (failed == nullptr && st != PGRES_PIPELINE_ABORTED) failed = r;
+            else PQclear(r);
+            ok = false;
+        }
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    if (sent) {
+        while (PGresult* r = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (!ok) {
+        // A statement prepared here may not be there: it is prepared again, under a
+        // name of its own, the next time.
+        for (size_t i = 0; i < statements.size(); ++i)
+            if (preparing[i]) prepared_.erase(statements[i].first);
+        results.clear();
+        checked(failed);  // the reason, and whether the connection is lost
+    }
+    return results;
+}
+
+bool Connection::in_transaction() {
+    settle();
+    return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+bool Connection::free_of_transaction() {
+    // A COMMIT ends the transaction also when it fails.
+    if (ahead_ != 0 && ahead_commits_) return true;
+    return !in_transaction();
+}
+
+void drop_idle_connections() {
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    p.idle.clear();
+}
+
+std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(const std::string& conninfo) {
+    std::unique_ptr<Connection> c;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        auto& idle = p.idle[conninfo];
+        if (!idle.empty()) {
+            c = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    if (!c) c = std::make_unique<Connection>(conninfo);
+    return {c.release(), [](Connection* conn) {
+                std::unique_ptr<Connection> owned(conn);
+                if (owned->broken() || !owned->free_of_transaction()) return;
+                Pool& p = pool();
+                std::lock_guard lock(p.mutex);
+                auto& idle = p.idle[owned->conninfo()];
+                if (idle.size() < kIdlePerServer) idle.push_back(std::move(owned));
+            }};
+}
+
+}  // namespace qinghe::pg

@@ -1,0 +1,127 @@
+#include "store/pg/schema.h"
+
+#include <cstdlib>
+
+#include "store/pg/connection.h"
+#include "store/core/record_format.h"
+
+namespace qinghe::pg {
+
+std::string_view column_type(Kind k) {
+    switch (k) {
+        case Kind::Boolean: return "boolean";
+        case Kind::Int8:
+        case Kind::Int16: return "smallint";
+        case Kind::Int32: return "integer";
+        case Kind::Int64: return "bigint";
+        case Kind::Float32: return "real";
+        case Kind::Number: return "double precision";
+        case Kind::Text: return "text";
+        case Kind::DateTime: return "timestamp(0) without time zone";
+    }
+    return "text";
+}
+
+std::string table_identifier(std::string_view table) {
+    return quote_identifier(kSchema) + "." + quote_identifier(table);
+}
+
+bool schema_absent(Connection& conn, bool& absent) {
+    Result r = conn.exec("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {std::string(kSchema)});
+    if (!r) return false;
+    absent = std::string_view(PQgetvalue(r.get(), 0, 0)) == "0";
+    return true;
+}
+
+bool schema_is_current(Connection& conn, std::string& why) {
+    Result r = conn.exec("SELECT to_regclass($1) IS NOT NULL", {table_identifier("schema_version")});
+    if (!r) {
+        why = "无法读取数据版本：" + conn.problem();
+        return false;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 0)) != "t") {
+        why = "没有青禾班务通的数据（请先用 qinghe-init --postgresql 建立）";
+        return false;
+    }
+    r = conn.exec("SELECT application_id, version FROM " + table_identifier("schema_version"));
+    if (!r || PQntuples(r.get()) != 1) {
+        why = "的数据版本表已损坏";
+        return false;
+    }
+    const long app = std::strtol(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+    const long version = std::strtol(PQgetvalue(r.get(), 0, 1), nullptr, 10);
+    if (app != kRecordFileApplicationId) {
+        why = "的数据不是青禾班务通的数据";
+        return false;
+    }
+    if (version != kRecordFileFormatVersion) {
+        why = "的数据版本为 " + std::to_string(version) + "，本程序只认版本 " +
+              std::to_string(kRecordFileFormatVersion);
+        return false;
+    }
+    return true;
+}
+
+bool create_schema(Connection& conn) {
+    const std::string s = quote_identifier(kSchema);
+    return conn.run("CREATE SCHEMA " + s) &&
+           conn.run("CREATE TABLE " + table_identifier("schema_version") +
+                    "(application_id integer NOT NULL, version integer NOT NULL)") &&
+           conn.run("INSERT INTO " + table_identifier("schema_version") + " VALUES ($1, $2)",
+                    {std::to_string(kRecordFileApplicationId), std::to_string(kRecordFileFormatVersion)}) &&
+           conn.run("CREATE TABLE " + table_identifier("fields") +
+                    "(file text NOT NULL, pos integer NOT NULL, name text NOT NULL, kind text NOT NULL, "
+                    "PRIMARY KEY (file, pos))");
+}
+
+bool create_record_table(Connection& conn, std::string_view table, std::span<const FieldDef> fields,
+                         std::span<const std::string_view> indexed_fields) {
+    if (table.empty() || !valid_field_list(fields, indexed_fields)) return false;
+    std::string sql = "CREATE TABLE " + table_identifier(table) +
+                      "(id bigint PRIMARY KEY, deleted boolean NOT NULL DEFAULT false";
+    for (const FieldDef& f : fields)
+        sql += ", " + quote_identifier(f.name) + " " + std::string(column_type(f.kind));
+    sql += ")";
+    if (!conn.run(sql)) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!conn.run("INSERT INTO " + table_identifier("fields") + " VALUES ($1, $2, $3, $4)",
+                      {std::string(table), std::to_string(i + 1), std::string(fields[i].name),
+                       std::string(kind_name(fields[i].kind))}))
+            return false;
+    }
+    for (const std::string_view f : indexed_fields) {
+        const std::string index = std::string(table) + "_" + std::string(f);
+        if (!conn.run("CREATE INDEX " + quote_identifier(index) + " ON " + table_identifier(table) + "(" +
+                      quote_identifier(f) + ")"))
+            return false;
+    }
+    return true;
+}
+
+bool read_table_fields(Connection& conn, std::string_view table, std::vector<StoredField>& out) {
+    out.clear();
+    Result list = conn.exec("SELECT name, kind FROM " + table_identifier("fields") + " WHERE file = $1 ORDER BY pos",
+                            {std::string(table)});
+    if (!list || PQntuples(list.get()) == 0) return false;
+    for (int r = 0; r < PQntuples(list.get()); ++r) {
+        StoredField f;
+        f.name = PQgetvalue(list.get(), r, 0);
+        if (!kind_from_name(PQgetvalue(list.get(), r, 1), f.kind)) return false;
+        out.push_back(std::move(f));
+    }
+    // The table has exactly id, deleted and the listed fields, in this order and of these types.
+    Result cols = conn.exec(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+        "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+        {table_identifier(table)});
+    if (!cols || PQntuples(cols.get()) != static_cast<int>(out.size()) + 2) return false;
+    const auto column = [&](int r, std::string_view name, std::string_view type) {
+        return name == PQgetvalue(cols.get(), r, 0) && type == PQgetvalue(cols.get(), r, 1);
+    };
+    if (!column(0, "id", "bigint") || !column(1, "deleted", "boolean")) return false;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!column(static_cast<int>(i) + 2, out[i].name, column_type(out[i].kind))) return false;
+    return true;
+}
+
+}  // namespace qinghe::pg

@@ -1,0 +1,48 @@
+#pragma once
+// The program's schema on a PostgreSQL server: one table per record file, the field
+// list of every table, and the schema's version, checked on every connect.
+//
+//   qinghe.schema_version(application_id, version)   one row: 1363690801, 1
+//   qinghe.fields(file, pos, name, kind)            as a record file's field list
+//   qinghe."学生"(id bigint PRIMARY KEY, deleted boolean, "学号" integer, ...)
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/core/layouts.h"
+#include "store/core/stored_fields.h"
+
+namespace qinghe::pg {
+
+class Connection;
+
+inline constexpr std::string_view kSchema = "qinghe";
+
+// The column type of a kind: boolean, smallint, integer, bigint, real, double
+// precision, text, timestamp(0) without time zone.
+std::string_view column_type(Kind k);
+
+// `qinghe."name"`
+std::string table_identifier(std::string_view table);
+
+// True when the schema exists with this program's application id and version;
+// otherwise says why ("没有青禾班务通的数据", "数据版本为 2，本程序只认 1").
+bool schema_is_current(Connection& conn, std::string& why);
+
+// True when the database has no schema of this name yet.
+bool schema_absent(Connection& conn, bool& absent);
+
+// Creates the schema and its version table (not the record tables), in the
+// connection's running transaction.
+bool create_schema(Connection& conn);
+
+// Creates one record table with its field list and indexes, in the running transaction.
+bool create_record_table(Connection& conn, std::string_view table, std::span<const FieldDef> fields,
+                         std::span<const std::string_view> indexed_fields = {});
+
+// The field list of a record table, checked against the table's columns; false when
+// there is no such record table or it does not match its list.
+bool read_table_fields(Connection& conn, std::string_view table, std::vector<StoredField>& out);
+
+}  // namespace qinghe::pg

@@ -1,0 +1,80 @@
+#pragma once
+// One change that spans two record files and lands in both or in neither.
+//
+// The second file is attached to the first file's connection, so a single COMMIT
+// writes both. In the rollback-journal mode of record files SQLite then keeps a
+// super-journal that ties the two journals together: a crash or a failed write at
+// any moment leaves both files as they were before, or both as they are after.
+//
+// While a change is begun it holds the write lock of both files; reads made through
+// it see the files as they are under that lock, so nothing another process commits
+// can slip in between a read and the write that depends on it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/sqlite/schema.h"
+#include "store/core/filter.h"
+#include "store/sqlite/connection.h"
+#include "store/core/value.h"
+
+namespace qinghe {
+
+class JointChange {
+public:
+    enum class File { First, Second };
+    enum class Begin {
+        Begun,
+        FirstMissing,   // the first file does not open as open_file would open it
+        SecondMissing,  // the same for the second file (or it is the first file again)
+        Failed,         // both open, but the joint connection or its write lock failed
+    };
+
+    JointChange() = default;
+    ~JointChange();  // rolls back a change that was not committed
+    JointChange(const JointChange&) = delete;
+    JointChange& operator=(const JointChange&) = delete;
+
+    // Opens both files, named and checked as every open of a record file names and checks
+    // them (a hot journal left by a crash is rolled back first), with the same
+    // durability settings, and takes the write lock of both.
+    Begin begin(const std::string& first, const std::string& second);
+
+    struct Row {
+        int64_t id = 0;            // the record's place in file order
+        std::vector<Value> values;  // the asked fields, as read_field reads them
+    };
+    // The records of the file that the filter selects (the same records find_next
+    // finds), in file order. A field the file does not have is fatal, as for read_field.
+    // A read that fails gives what was read so far and spoils the change: the commit
+    // then fails, since what was written may rest on a record that was never seen.
+    std::vector<Row> select(File file, const Filter& filter, const std::vector<std::string_view>& fields);
+
+    // add_record's rules: positional values, left-out fields empty, all-or-nothing
+    // kind test. False (nothing written) on a kind mismatch or a failed write.
+    bool append(File file, const std::vector<Value>& values);
+    // modify_field's rules for the record with that id; false when there is none.
+    bool modify_field(File file, int64_t id, std::string_view field, const Value& value);
+
+    // Makes every change since begin durable in both files; false (both files as
+    // they were at begin) when the commit fails. Either way the change is over.
+    bool commit();
+    // Drops every change since begin.
+    void rollback();
+
+private:
+    const char* schema(File file) const { return file == File::First ? "main" : "joined"; }
+    const std::vector<StoredField>& fields(File file) const {
+        return file == File::First ? first_fields_ : second_fields_;
+    }
+    bool open_joint(const std::string& first_path, const std::string& second_path);
+
+    sql::Database db_;
+    std::vector<StoredField> first_fields_;
+    std::vector<StoredField> second_fields_;
+    bool begun_ = false;
+    bool read_failed_ = false;
+};
+
+}  // namespace qinghe
