@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 
@@ -28,12 +29,17 @@ void CheckInWindow::roster_double_clicked() {
     // The time stamp is the clock label's, as the teacher sees it.
     record.打卡 = text_to_datetime(标签时间->text().toStdString());
 
-    switch (check_in(record)) {
+    const CheckInDone done = check_in(record);
+    switch (done.result) {
         case CheckInResult::NoCheckInFile:
             show_missing_file(dialogs, kCheckInLayout);
             return;
+        case CheckInResult::AlreadyToday:
+            // Another desk, or another copy of the program, was first: the row shows it.
+            dialogs.warning(QString::fromUtf8("请勿重复打卡！"));
+            break;
         case CheckInResult::Failed:
-            dialogs.error(QString::fromUtf8("打卡失败！"));
+            dialogs.error(with_write_problem("打卡失败！", done.problem));
             return;
         case CheckInResult::CheckedIn:
             dialogs.information(QString::fromUtf8("打卡成功！"));
@@ -43,7 +49,7 @@ void CheckInWindow::roster_double_clicked() {
             show_missing_file(dialogs, kRechargeLayout);
             break;
         case CheckInResult::FailedNoRechargeFile:
-            dialogs.error(QString::fromUtf8("打卡失败！"));
+            dialogs.error(with_write_problem("打卡失败！", done.problem));
             show_missing_file(dialogs, kRechargeLayout);
             return;
     }

@@ -11,6 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 
@@ -55,7 +56,7 @@ void RechargeWindow::add_recharge() {
             return;
         case RechargeAdd::WriteFailed:
             // The inputs stay, so the same recharge can be tried again.
-            dialogs.error(QString::fromUtf8("充值失败！"));
+            dialogs.error(with_write_problem("充值失败！"));
             show_subject_balances();
             return;
         case RechargeAdd::Added:

@@ -9,6 +9,7 @@
 #include "settings/settings_window.h"
 #include "store/record_store.h"
 #include "ui/dialogs.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 namespace {
@@ -53,7 +54,7 @@ void SettingsWindow::factory_reset_clicked() {
     }
     if (!empty_business_files()) {
         // Some data is still there: say so and keep running, showing what is left.
-        dialogs.error(QString::fromUtf8("恢复出厂设置失败！"));
+        dialogs.error(with_write_problem("恢复出厂设置失败！"));
         reload_subject_catalogue();
         return;
     }

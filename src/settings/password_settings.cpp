@@ -9,6 +9,7 @@
 #include "store/core/layouts.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 
@@ -56,7 +57,7 @@ void SettingsWindow::save_clicked() {
     if (result == SettingsSave::Saved)
         dialogs.information(QString::fromUtf8("保存成功！重启生效！"));
     else if (result == SettingsSave::WriteFailed)
-        dialogs.error(QString::fromUtf8("保存失败！"));
+        dialogs.error(with_write_problem("保存失败！"));
     // NoRecord: nothing to overwrite and nothing to say.
 }
 

@@ -9,6 +9,7 @@
 #include "store/core/layouts.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 namespace {
@@ -54,7 +55,7 @@ void SettingsWindow::add_subject_clicked() {
             return;
         case SubjectAdd::WriteFailed:
             reload_subject_catalogue();
-            dialogs.error(QString::fromUtf8("学科添加失败！"));
+            dialogs.error(with_write_problem("学科添加失败！"));
             return;
         case SubjectAdd::Added:
             reload_subject_catalogue();
@@ -75,7 +76,8 @@ void SettingsWindow::delete_subjects_clicked() {
         dialogs.warning(QString::fromUtf8("请选择要删除的学科！要选中前面的 勾 哦！"));
         return;
     }
-    switch (delete_subject_records(checked)) {
+    const SubjectDelete result = delete_subject_records(checked);
+    switch (result) {
         case SubjectDelete::NoFile:
             show_missing_file(dialogs, kSubjectLayout);
             return;
@@ -84,7 +86,8 @@ void SettingsWindow::delete_subjects_clicked() {
             // Show what the file holds, with the marks kept on what is still there.
             reload_subject_catalogue();
             check_subjects(checked);
-            dialogs.error(QString::fromUtf8("学科删除失败！"));
+            dialogs.error(result == SubjectDelete::WriteFailed ? with_write_problem("学科删除失败！")
+                                                               : QString::fromUtf8("学科删除失败！"));
             return;
         case SubjectDelete::Deleted:
             reload_subject_catalogue();

@@ -1,6 +1,7 @@
 #include "store/desk_actions.h"
 
 #include <string>
+#include <utility>
 
 #include "store/backend_choice.h"
 #include "store/pg/desk_transactions.h"
@@ -10,25 +11,30 @@
 namespace qinghe {
 namespace {
 
-CheckInResult check_in_on_server(const CheckInRecord& record) {
+CheckInDone check_in_on_server(const CheckInRecord& record) {
     // One server transaction under the locks that keep two desks from checking the
     // same student in twice. Refused (another desk was first) or not, nothing is
     // half written.
     const ServerCheckIn done =
         server_check_in(".", {record.学号, record.姓名, record.性别, record.学科, record.打卡});
-    return done.outcome == CheckInOutcome::CheckedIn ? CheckInResult::CheckedIn : CheckInResult::Failed;
+    switch (done.outcome) {
+        case CheckInOutcome::CheckedIn: return {CheckInResult::CheckedIn};
+        case CheckInOutcome::AlreadyToday: return {CheckInResult::AlreadyToday, done.already_at};
+        case CheckInOutcome::Failed: break;
+    }
+    return {CheckInResult::Failed, {}, done.problem};
 }
 
 // Another desk may add a student between the register's listing and this add, so
 // the number is taken afresh under the server's lock and the shown one is not used.
 // The same-name question is asked before, with nothing held: it needs no lock.
-StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
+StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
+                                 std::string& problem) {
     RecordStore store;
     if (!store.open_file(std::string(kStudentLayout.file_name))) return StudentAdd::NoFile;
     const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
     store.close_file();
     if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
-    std::string problem;
     return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem)
                ? StudentAdd::Added
                : StudentAdd::WriteFailed;
@@ -36,7 +42,7 @@ StudentAdd add_student_on_server(const StudentRecord& student, const std::functi
 
 }  // namespace
 
-CheckInResult check_in(const CheckInRecord& record) {
+CheckInDone check_in(const CheckInRecord& record) {
     switch (backend_for_folder(".")) {
         case Backend::Server: return check_in_on_server(record);
         case Backend::RecordFiles: break;
@@ -44,12 +50,16 @@ CheckInResult check_in(const CheckInRecord& record) {
     return sqlite::check_in(record);
 }
 
-StudentAdd add_student(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
+StudentAdd add_student(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
+                       std::string* problem) {
+    std::string why;
+    StudentAdd added = StudentAdd::Added;
     switch (backend_for_folder(".")) {
-        case Backend::Server: return add_student_on_server(student, confirm_same_name);
-        case Backend::RecordFiles: break;
+        case Backend::Server: added = add_student_on_server(student, confirm_same_name, why); break;
+        case Backend::RecordFiles: added = sqlite::add_student(student, confirm_same_name, why); break;
     }
-    return sqlite::add_student(student, confirm_same_name);
+    if (problem != nullptr) *problem = std::move(why);
+    return added;
 }
 
 }  // namespace qinghe

@@ -38,6 +38,14 @@ decltype(auto) on_file(sqlite::RecordTable* file, RecordBackend* any, Fn&& fn) {
 }
 
 thread_local OpenError last_error;
+thread_local std::string last_write_problem_text;
+
+// A change's outcome; a failed one keeps its file's reason for the caller's box.
+bool changed(RecordBackend& f, bool ok) {
+    if (ok) last_write_problem_text.clear();
+    else last_write_problem_text = f.write_problem();
+    return ok;
+}
 
 bool fail(OpenFailure failure, std::string path, std::string detail = {}) {
     last_error = {failure, std::move(path), std::move(detail)};
@@ -50,6 +58,8 @@ RecordStore::RecordStore() = default;
 RecordStore::~RecordStore() = default;
 
 const OpenError& RecordStore::last_open_error() { return last_error; }
+
+const std::string& RecordStore::last_write_problem() { return last_write_problem_text; }
 
 bool RecordStore::open_file(const std::string& name) {
     if (name.empty()) return fail(OpenFailure::NoName, {});
@@ -176,7 +186,7 @@ bool RecordStore::add_record(const std::vector<Value>& values) {
     if (current_ == nullptr) return false;
     std::vector<Value> row;
     if (!fit_record(values, current_->fields(), row)) return false;
-    return current_->append(row);
+    return changed(*current_, current_->append(row));
 }
 
 bool RecordStore::modify_record(const std::vector<std::optional<Value>>& values) {
@@ -189,7 +199,7 @@ bool RecordStore::modify_record(const std::vector<std::optional<Value>>& values)
         if (!fit_to_field(*values[i], fields[i].kind, v)) return false;
         given.emplace_back(static_cast<int>(i), std::move(v));
     }
-    return current_->update(given);
+    return changed(*current_, current_->update(given));
 }
 
 bool RecordStore::modify_field(std::string_view name, const Value& value) {
@@ -198,14 +208,14 @@ bool RecordStore::modify_field(std::string_view name, const Value& value) {
     if (i < 0) return false;
     Value v;
     if (!fit_to_field(value, current_->fields()[static_cast<size_t>(i)].kind, v)) return false;
-    return current_->update({{i, std::move(v)}});
+    return changed(*current_, current_->update({{i, std::move(v)}}));
 }
 
-bool RecordStore::delete_record() { return current_ && current_->mark_deleted(); }
+bool RecordStore::delete_record() { return current_ && changed(*current_, current_->mark_deleted()); }
 
-bool RecordStore::purge_deleted() { return current_ && current_->purge(); }
+bool RecordStore::purge_deleted() { return current_ && changed(*current_, current_->purge()); }
 
-bool RecordStore::clear_records() { return current_ && current_->clear(); }
+bool RecordStore::clear_records() { return current_ && changed(*current_, current_->clear()); }
 
 bool RecordStore::find_record(const std::function<bool()>& predicate) {
     if (current_ == nullptr) return false;

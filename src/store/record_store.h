@@ -49,6 +49,11 @@ public:
     // missing, unreadable, damaged or foreign file, one of the five files whose fields
     // are not those its name calls for, or a server that refused or was not reached.
     static const OpenError& last_open_error();
+    // Why the last change of this thread that failed on its file failed: the file (or
+    // the server) and the reason, as one line for the box under the action's message
+    // ("…/充值.edb：文件是只读的，或没有写入的权限（SQLite：…）"). Empty after a change
+    // that succeeded; kept after the file is closed.
+    static const std::string& last_write_problem();
     // Closes the current file; afterwards no file is current.
     void close_file();
     bool has_current_file() const;

@@ -12,6 +12,7 @@
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
 #include "ui/student_list_host.h"
+#include "ui/write_failure.h"
 
 namespace qinghe {
 
@@ -39,8 +40,10 @@ void StudentWindow::add_student() {
 
     // On a server the number is taken under the server's lock instead, and may be a
     // later one when another desk added meanwhile; the reload below shows it.
+    std::string problem;
     const StudentAdd result = qinghe::add_student(
-        student, [&] { return dialogs.question(QString::fromUtf8("要添加的学生姓名已存在，是否重复添加？")); });
+        student, [&] { return dialogs.question(QString::fromUtf8("要添加的学生姓名已存在，是否重复添加？")); },
+        &problem);
     switch (result) {
         case StudentAdd::NoFile:
             show_missing_file(dialogs, kStudentLayout);
@@ -49,7 +52,7 @@ void StudentWindow::add_student() {
             return;
         case StudentAdd::WriteFailed:
             reload_student_register();
-            dialogs.error(QString::fromUtf8("学生信息添加失败！"));
+            dialogs.error(with_write_problem("学生信息添加失败！", problem));
             return;
         case StudentAdd::Added: {
             reload_student_register();
@@ -84,7 +87,7 @@ void StudentWindow::delete_student() {
             return;
         case StudentDelete::WriteFailed:
             reload_student_register();
-            dialogs.error(QString::fromUtf8("学生信息删除失败！"));
+            dialogs.error(with_write_problem("学生信息删除失败！"));
             return;
         case StudentDelete::Deleted:
             reload_student_register();

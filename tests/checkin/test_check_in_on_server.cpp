@@ -36,7 +36,7 @@ TEST_P(CheckInOnServer, WritesTheRecordAndChargesTheHourInOneServerTransaction) 
 
     // The same student and subject again that day, as a second desk would: refused, and
     // neither table changed.
-    EXPECT_EQ(check_in(record), CheckInResult::Failed);
+    EXPECT_EQ(check_in(record), CheckInResult::AlreadyToday);
     EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records ORDER BY id"), (std::vector<std::string>{"0", "3"}));
     EXPECT_EQ(raw("打卡.edb", "SELECT count(*) FROM records"), std::vector<std::string>{"1"});
 }

@@ -81,6 +81,9 @@ public:
     virtual bool mark_deleted() = 0;
     virtual bool purge() = 0;
     virtual bool clear() = 0;
+    // Why the last change failed, naming the file or the server: what the user is
+    // shown under the action's own message.
+    virtual std::string write_problem() const = 0;
 
     // Ends whatever reads are running (and so the locks they hold).
     virtual void stop_reading() = 0;

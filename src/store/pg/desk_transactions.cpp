@@ -56,7 +56,7 @@ enum class Step { Done, Duplicate, Failed };
 // Two round trips: the locks and the duplicate test, then the two changes and the
 // commit. The statements are prepared once per connection and planned once: planning
 // them anew was most of the server's work.
-Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
+Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, DateTime& found) {
     const std::string checkins = pg::table_identifier("打卡");
     const std::string recharges = pg::table_identifier("充值");
     const std::string number = pg::param_of(Value::number(v.student_number)).value();
@@ -70,13 +70,14 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged) {
         // their values: their first plan serves every check-in.
         {"SET LOCAL plan_cache_mode = force_generic_plan", {}},
         {"LOCK TABLE " + checkins + " IN SHARE ROW EXCLUSIVE MODE", {}},
-        {"SELECT 1 FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 AND \"打卡\" " +
+        {"SELECT \"打卡\" FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 AND \"打卡\" " +
              "BETWEEN $3::timestamp AND $4::timestamp LIMIT 1",
          {number, v.subject, stored_datetime_text(day),
           stored_datetime_text(make_datetime(d.year, d.month, d.day, 23, 59, 59))}},
     }, /*prepared=*/true);
     if (first.empty()) return finish(c, false), Step::Failed;
     if (PQntuples(first.back().get()) > 0) {
+        if (!parse_stored_datetime(PQgetvalue(first.back().get(), 0, 0), found)) found = v.time;
         finish(c, false);
         return Step::Duplicate;
     }
@@ -174,7 +175,7 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
     if (!conn) return result;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool charged = false;
-        switch (check_in_once(**conn, values, charged)) {
+        switch (check_in_once(**conn, values, charged, result.already_at)) {
             case Step::Done:
                 result.outcome = CheckInOutcome::CheckedIn;
                 result.hour_charged = charged;

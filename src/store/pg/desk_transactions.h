@@ -26,6 +26,7 @@ enum class CheckInOutcome {
 struct ServerCheckIn {
     CheckInOutcome outcome = CheckInOutcome::Failed;
     bool hour_charged = false;  // a recharge record's 已用 was raised by 1
+    DateTime already_at{};      // AlreadyToday: the time of the check-in found
     std::string problem;
 };
 

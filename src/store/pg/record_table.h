@@ -72,6 +72,7 @@ public:
     bool purge() override;
     bool clear() override;
     void stop_reading() override { close_cursor(); }
+    std::string write_problem() const override { return conn_->problem(); }
 
     Connection& connection() { return *conn_; }
     const std::string& table() const { return table_; }

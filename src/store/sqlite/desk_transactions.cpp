@@ -1,6 +1,7 @@
 #include "store/sqlite/desk_transactions.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,34 @@ const std::string& text_of(const Value& v) {
     return v.as_text();
 }
 
+// The record's student (学号 within 1e-7) and subject on the record's day: the
+// student's check-ins through the index on 学号, the subject and day tested here.
+Filter same_student(const CheckInRecord& record) {
+    return {Condition::number_equals(std::string(field::学号), record.学号)};
+}
+bool same_day_and_subject(const CheckInRecord& record, const std::string& subject, DateTime at) {
+    return subject == record.学科 && date_part(at) == date_part(record.打卡);
+}
+
 // The file of a layout in the working directory, opened with every check.
 std::unique_ptr<RecordTable> open_table(const RecordLayout& layout) {
     OpenError why;
     return open_record_table(complete_record_file_name(file_name(layout)), {}, why);
+}
+
+// The time of a check-in of the record's student and subject on its day in the file.
+std::optional<DateTime> checked_in_that_day(RecordTable& checkins, const CheckInRecord& record) {
+    const int subject = checkins.field_index(field::学科);
+    const int time = checkins.field_index(field::打卡);
+    while (checkins.find_next(same_student(record))) {
+        std::string s;
+        DateTime at{};
+        if (!checkins.read_text(subject, s)) fatal_kind_mismatch(checkins.path(), field::学科);
+        if (!checkins.read_datetime(time, at)) fatal_kind_mismatch(checkins.path(), field::打卡);
+        if (same_day_and_subject(record, s, at)) return at;
+        checkins.skip();
+    }
+    return std::nullopt;
 }
 
 // Appends a record with add_record's rules: left-out fields empty, all-or-nothing kind test.
@@ -38,28 +63,35 @@ bool append_record(RecordTable& table, const std::vector<Value>& values) {
     return fit_record(values, table.fields(), row) && table.append(row);
 }
 
-CheckInResult record_alone(const CheckInRecord& record) {
+CheckInDone record_alone(const CheckInRecord& record) {
     const std::unique_ptr<RecordTable> checkins = open_table(kCheckInLayout);
-    if (!checkins) return CheckInResult::NoCheckInFile;
-    return append_record(*checkins, record.values()) ? CheckInResult::RecordedNoRechargeFile
-                                                     : CheckInResult::FailedNoRechargeFile;
+    if (!checkins) return {CheckInResult::NoCheckInFile};
+    if (const auto at = checked_in_that_day(*checkins, record)) return {CheckInResult::AlreadyToday, *at};
+    if (append_record(*checkins, record.values())) return {CheckInResult::RecordedNoRechargeFile};
+    return {CheckInResult::FailedNoRechargeFile, {}, checkins->write_problem()};
 }
 
 }  // namespace
 
-CheckInResult check_in(const CheckInRecord& record) {
+CheckInDone check_in(const CheckInRecord& record) {
     JointChange change;
     switch (change.begin(file_name(kCheckInLayout), file_name(kRechargeLayout))) {
-        case JointChange::Begin::FirstMissing: return CheckInResult::NoCheckInFile;
+        case JointChange::Begin::FirstMissing: return {CheckInResult::NoCheckInFile};
         case JointChange::Begin::SecondMissing: return record_alone(record);
-        case JointChange::Begin::Failed: return CheckInResult::Failed;
+        case JointChange::Begin::Failed: return {CheckInResult::Failed, {}, change.problem()};
         case JointChange::Begin::Begun: break;
     }
     using File = JointChange::File;
+    // Under the write lock of both files: a check-in that another program committed
+    // a moment ago is seen here.
+    for (const JointChange::Row& r : change.select(File::First, same_student(record), {field::学科, field::打卡})) {
+        if (r.values[1].kind() != Kind::DateTime) fatal_kind_mismatch();
+        if (same_day_and_subject(record, text_of(r.values[0]), r.values[1].as_datetime()))
+            return {CheckInResult::AlreadyToday, r.values[1].as_datetime()};
+    }
     // The student's records through the index on 学号 (a few), the subject tested
     // here: a subject's records can be thousands.
-    const auto of_student = change.select(File::Second, {Condition::number_equals(std::string(field::学号), record.学号)},
-                                          {field::学科, field::已用, field::课时});
+    const auto of_student = change.select(File::Second, same_student(record), {field::学科, field::已用, field::课时});
     std::vector<const JointChange::Row*> of_subject;
     std::vector<RechargeHours> hours;
     for (const JointChange::Row& r : of_student) {
@@ -67,22 +99,26 @@ CheckInResult check_in(const CheckInRecord& record) {
         of_subject.push_back(&r);
         hours.push_back({number_of(r.values[1]), number_of(r.values[2])});
     }
-    if (!change.append(File::First, record.values())) return CheckInResult::Failed;
+    if (!change.append(File::First, record.values())) return {CheckInResult::Failed, {}, change.problem()};
     if (const auto pays = paying_recharge(hours)) {
         const double used = hours[*pays].used;
         if (!change.modify_field(File::Second, of_subject[*pays]->id, field::已用, Value::number(used + 1)))
-            return CheckInResult::Failed;
+            return {CheckInResult::Failed, {}, change.problem()};
     }
-    return change.commit() ? CheckInResult::CheckedIn : CheckInResult::Failed;
+    if (change.commit()) return {CheckInResult::CheckedIn};
+    return {CheckInResult::Failed, {}, change.problem()};
 }
 
-StudentAdd add_student(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
+StudentAdd add_student(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
+                       std::string& problem) {
     const std::unique_ptr<RecordTable> students = open_table(kStudentLayout);
     if (!students) return StudentAdd::NoFile;
     const bool same_name = students->find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
     if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
     students->stop_reading();
-    return append_record(*students, student.values()) ? StudentAdd::Added : StudentAdd::WriteFailed;
+    if (append_record(*students, student.values())) return StudentAdd::Added;
+    problem = students->write_problem();
+    return StudentAdd::WriteFailed;
 }
 
 }  // namespace qinghe::sqlite

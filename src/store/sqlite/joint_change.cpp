@@ -95,7 +95,11 @@ JointChange::Begin JointChange::begin(const std::string& first, const std::strin
     if (first_path.empty()) return Begin::FirstMissing;
     // open_file refuses a file that is open already.
     if (second_path.empty() || same_file(first_path, second_path)) return Begin::SecondMissing;
+    first_path_ = first_path;
+    second_path_ = second_path;
+    problem_.clear();
     if (!open_joint(first_path, second_path)) {
+        note_failure();
         rollback();
         db_.close();
         return Begin::Failed;
@@ -197,7 +201,9 @@ bool JointChange::append(File file, const std::vector<Value>& values) {
     if (!st.prepare(db_, sql)) return false;
     for (size_t i = 0; i < row.size(); ++i)
         if (!bind_value(st, static_cast<int>(i) + 1, row[i])) return false;
-    return st.step() == Step::Done;
+    if (st.step() == Step::Done) return true;
+    note_failure();
+    return false;
 }
 
 bool JointChange::modify_field(File file, int64_t id, std::string_view name, const Value& value) {
@@ -209,9 +215,15 @@ bool JointChange::modify_field(File file, int64_t id, std::string_view name, con
     Value v;
     if (!fit_to_field(value, field.kind, v)) return false;
     sql::Statement st;
-    return st.prepare(db_, std::string("UPDATE ") + schema(file) + ".records SET " + sql::quote_identifier(field.name) +
-                               " = ?1 WHERE id = ?2") &&
-           bind_value(st, 1, v) && st.bind_int64(2, id) && st.step() == Step::Done && db_.changes() == 1;
+    if (!st.prepare(db_, std::string("UPDATE ") + schema(file) + ".records SET " + sql::quote_identifier(field.name) +
+                            " = ?1 WHERE id = ?2") ||
+        !bind_value(st, 1, v) || !st.bind_int64(2, id))
+        return false;
+    if (st.step() != Step::Done) {
+        note_failure();
+        return false;
+    }
+    return db_.changes() == 1;
 }
 
 bool JointChange::commit() {
@@ -222,11 +234,26 @@ bool JointChange::commit() {
     }
     begun_ = false;
     if (db_.execute("COMMIT")) return true;
+    note_failure();
     // A commit that could not finish (a reader kept the lock, or a write failed)
     // leaves nothing behind: what is still open is rolled back here, and a journal
     // that could not be played back now is rolled back by the next open.
     if (db_.in_transaction()) db_.execute("ROLLBACK");
     return false;
+}
+
+void JointChange::note_failure() {
+    if (!db_.is_open()) {
+        problem_ = first_path_ + "：" + sqlite_write_failure_reason(SQLITE_CANTOPEN, "unable to open database file");
+        return;
+    }
+    // SQLite does not say which of the two files refused; a file that cannot be
+    // written is the likely one, else both are named.
+    std::string files = first_path_ + "、" + second_path_;
+    if (::access(first_path_.c_str(), W_OK) != 0) files = first_path_;
+    else if (::access(second_path_.c_str(), W_OK) != 0) files = second_path_;
+    problem_ = files + "：" + sqlite_write_failure_reason(sqlite3_extended_errcode(db_.handle()),
+                                                         sqlite3_errmsg(db_.handle()));
 }
 
 void JointChange::rollback() {

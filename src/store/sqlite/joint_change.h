@@ -63,6 +63,9 @@ public:
     // Drops every change since begin.
     void rollback();
 
+    // Why begin (Failed), a change or the commit failed: the file and the reason.
+    const std::string& problem() const { return problem_; }
+
 private:
     const char* schema(File file) const { return file == File::First ? "main" : "joined"; }
     const std::vector<StoredField>& fields(File file) const {
@@ -73,8 +76,14 @@ private:
     sql::Database db_;
     std::vector<StoredField> first_fields_;
     std::vector<StoredField> second_fields_;
+    // Keeps what SQLite said of the last failure, before a rollback clears it.
+    void note_failure();
+
     bool begun_ = false;
     bool read_failed_ = false;
+    std::string first_path_;
+    std::string second_path_;
+    std::string problem_;
 };
 
 }  // namespace qinghe

@@ -397,10 +397,14 @@ bool RecordTable::write(Body&& body) {
     before_record_write();
     // Durability settings matter only to changes, so a file that is only read never
     // runs them.
-    if (!configured_ && !configure_record_connection(db_, kRecordSchema)) return false;
-    configured_ = true;
-    if (!db_.execute("BEGIN IMMEDIATE")) return false;
-    if (body() && db_.execute("COMMIT")) return true;
+    write_problem_.clear();
+    if (configured_ || configure_record_connection(db_, kRecordSchema)) {
+        configured_ = true;
+        if (db_.execute("BEGIN IMMEDIATE") && body() && db_.execute("COMMIT")) return true;
+    }
+    // What SQLite said, before the rollback clears it.
+    write_problem_ = path_ + "：" + sqlite_write_failure_reason(sqlite3_extended_errcode(db_.handle()),
+                                                             sqlite3_errmsg(db_.handle()));
     if (db_.in_transaction()) db_.execute("ROLLBACK");
     return false;
 }

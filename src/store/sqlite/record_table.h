@@ -109,6 +109,7 @@ public:
     bool mark_deleted() override;
     bool purge() override;
     bool clear() override;
+    std::string write_problem() const override { return write_problem_; }
 
     // Ends the running reads and so releases the file's read lock.
     void stop_reading() override;
@@ -129,6 +130,7 @@ private:
     bool check_fields(FileVersion& version);
 
     std::string path_;
+    std::string write_problem_;
     // First, so that it goes last: it detaches the file once the statements are gone.
     FileConnection conn_;
     sql::Database& db_ = conn_.db();
