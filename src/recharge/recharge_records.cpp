@@ -94,7 +94,8 @@ std::optional<int32_t> recharge_hours(std::string_view text) {
     const bool negative = number.front() == '-';
     if (negative || number.front() == '+') number.remove_prefix(1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    // Leading zeros are allowed, so the digits are read until the value leaves the range.
+    // Any number of leading zeros may come first: the digits are read until the value
+    // leaves the range, not counted.
     int64_t magnitude = 0;
     for (const char digit : number) {
         magnitude = magnitude * 10 + (digit - '0');
