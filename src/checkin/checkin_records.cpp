@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -23,14 +24,48 @@ bool already_listed(const std::unordered_set<int32_t>& listed, double number) {
 
 }  // namespace
 
-std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject) {
+std::optional<std::vector<CheckedIn>> read_checked_in_today(const std::string& subject, DateTime today) {
+    RecordStore store;
+    if (!store.open_file(file_name(kCheckInLayout))) return std::nullopt;
+    std::vector<CheckedIn> students;
+    const DateTime day = date_part(today);
+    store.fetch_only({field::学号, field::姓名, field::性别});
+    const Filter of_the_day{Condition::date_within(std::string(field::打卡), day, day),
+                            Condition::text_equals(std::string(field::学科), subject)};
+    while (store.find_next(of_the_day)) {
+        const double number = store.read_number(field::学号);
+        const bool seen = std::any_of(students.begin(), students.end(),
+                                      [&](const CheckedIn& s) { return numbers_equal(s.学号, number); });
+        if (!seen) students.push_back({number, store.read_text(field::姓名), store.read_text(field::性别)});
+        store.skip();
+    }
+    store.close_file();
+    return students;
+}
+
+std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
+                                                    const std::vector<CheckedIn>& checked_in) {
     RecordStore store;
     if (!store.open_file(file_name(kRechargeLayout))) return std::nullopt;
     std::vector<RosterEntry> roster;
     std::unordered_set<int32_t> listed;
+    // Where a checked-in student without hours left stands: before the roster entry
+    // of that index.
+    struct Place {
+        size_t before = 0;
+        int64_t record = 0;  // the place's record, counted in file order
+        RosterEntry entry;
+    };
+    std::vector<std::optional<Place>> places(checked_in.size());
+    const auto checked_in_at = [&](double number) {
+        for (size_t k = 0; k < checked_in.size(); ++k)
+            if (numbers_equal(checked_in[k].学号, number)) return k;
+        return checked_in.size();
+    };
+
     store.fetch_only({field::学号, field::姓名, field::性别, field::课时, field::已用});
     const Filter of_subject{Condition::text_equals(std::string(field::学科), subject)};
-    while (store.find_next(of_subject)) {
+    for (int64_t record = 0; store.find_next(of_subject); ++record) {
         const double used = store.read_number(field::已用);
         const double hours = store.read_number(field::课时);
         if (number_below(used, hours)) {
@@ -43,11 +78,41 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject) 
                 listed.insert(entry.学号);
                 roster.push_back(std::move(entry));
             }
+        } else if (!checked_in.empty()) {
+            const double number = store.read_number(field::学号);
+            const size_t k = checked_in_at(number);
+            // The last record with hours used wins; the first stands in until one comes.
+            if (k < checked_in.size() && (!places[k] || number_below(0, used))) {
+                places[k] = Place{roster.size(), record,
+                                  {number_to_int(number), store.read_text(field::姓名), store.read_text(field::性别)}};
+            }
         }
         store.skip();
     }
     store.close_file();
-    return roster;
+    if (checked_in.empty()) return roster;
+
+    // The checked-in students the hours did not list go in at their places, in the
+    // order of those places; the others keep their order.
+    std::vector<Place> kept;
+    for (size_t k = 0; k < checked_in.size(); ++k) {
+        if (already_listed(listed, checked_in[k].学号)) continue;
+        Place place = places[k] ? std::move(*places[k])
+                                : Place{roster.size(), std::numeric_limits<int64_t>::max(),
+                                        {number_to_int(checked_in[k].学号), checked_in[k].姓名, checked_in[k].性别}};
+        if (already_listed(listed, place.entry.学号)) continue;
+        listed.insert(place.entry.学号);
+        kept.push_back(std::move(place));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Place& a, const Place& b) { return a.record < b.record; });
+    std::vector<RosterEntry> merged;
+    merged.reserve(roster.size() + kept.size());
+    auto next = kept.begin();
+    for (size_t i = 0; i <= roster.size(); ++i) {
+        for (; next != kept.end() && next->before == i; ++next) merged.push_back(std::move(next->entry));
+        if (i < roster.size()) merged.push_back(std::move(roster[i]));
+    }
+    return merged;
 }
 
 std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const std::vector<RosterKey>& rows,

@@ -19,10 +19,30 @@ struct RosterEntry {
     std::string 性别;
 };
 
+// A student with a check-in of the roster's subject today, as the check-in record
+// names him.
+struct CheckedIn {
+    double 学号 = 0;
+    std::string 姓名;
+    std::string 性别;
+};
+
+// The students with a check-in of exactly that subject on the day of `today`, once
+// each (学号 within 1e-7), in the order of their first such check-in. Nothing when
+// 打卡.edb cannot be opened.
+std::optional<std::vector<CheckedIn>> read_checked_in_today(const std::string& subject, DateTime today);
+
 // Every student with at least one recharge record of the subject whose 已用 is below
 // its 课时 (records taken one by one, never summed), once, at the place of the first
-// such record and with its name and sex. Nothing when 充值.edb cannot be opened.
-std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject);
+// such record and with its name and sex.
+// A student of `checked_in` stays on the roster without hours left, since his
+// check-in counts for the day: at the place of his last record of the subject with
+// hours used (that is where the roster had him while the hours lasted), or of his
+// first record when none has; without any record of the subject, after all others
+// with the name and sex of his check-in.
+// Nothing when 充值.edb cannot be opened.
+std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
+                                                    const std::vector<CheckedIn>& checked_in = {});
 
 // A roster row as the status refresh sees it: its student number and its subject.
 struct RosterKey {

@@ -26,7 +26,12 @@ void CheckInWindow::start_class_clicked() {
     }
     const QString subject = 组合框学科->itemText(picked);
     超级列表框上课->clear_rows();
-    const auto roster = read_roster(subject.toStdString());
+    // Who checked in today stays listed though his last hour is spent, or a rebuild
+    // would drop him from the day's counts. Without 打卡.edb nobody is kept; the
+    // status refresh below says the file is missing.
+    const DateTime today = text_to_datetime(标签时间->text().toStdString());
+    const auto checked_in = read_checked_in_today(subject.toStdString(), today);
+    const auto roster = read_roster(subject.toStdString(), checked_in.value_or(std::vector<CheckedIn>{}));
     if (!roster) {
         show_missing_file(context().dialogs, kRechargeLayout);
         return;

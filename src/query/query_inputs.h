@@ -20,14 +20,14 @@ inline DateTime picker_day(const QDateEdit* picker) {
 }
 
 // A column's sum over the list, truncated to an integer after every row, from the
-// texts the list shows.
-inline int32_t column_total(const ReportList* list, int column) {
-    int32_t total = 0;
+// texts the list shows; 64-bit, as the hours it adds up may each be 32-bit wide.
+inline int64_t column_total(const ReportList* list, int column) {
+    int64_t total = 0;
     for (int row = 0, n = list->row_count(); row < n; ++row)
-        total = number_to_int(static_cast<double>(total) + text_to_number(list->cell_utf8(row, column)));
+        total = number_to_int64(static_cast<double>(total) + text_to_number(list->cell_utf8(row, column)));
     return total;
 }
 
-inline void show_total(QLabel* label, int32_t total) { label->setText(QString::fromStdString(number_to_text(total))); }
+inline void show_total(QLabel* label, int64_t total) { label->setText(QString::fromStdString(number_to_text(total))); }
 
 }  // namespace qinghe

@@ -69,8 +69,8 @@ void BalanceFolder::fold(double number, const std::string& name, const std::stri
             const auto found = first_group_.find(Key{subject_index, static_cast<int32_t>(nearest)});
             if (found != first_group_.end()) {
                 BalanceGroup& group = groups_[found->second];
-                group.hours = number_to_int(static_cast<double>(group.hours) + hours);
-                group.used = number_to_int(static_cast<double>(group.used) + used);
+                group.hours = number_to_int64(static_cast<double>(group.hours) + hours);
+                group.used = number_to_int64(static_cast<double>(group.used) + used);
                 return;
             }
         }
@@ -80,8 +80,8 @@ void BalanceFolder::fold(double number, const std::string& name, const std::stri
     group.name = name;
     group.sex = sex;
     group.subject = subject;
-    group.hours = number_to_int(hours);
-    group.used = number_to_int(used);
+    group.hours = number_to_int64(hours);
+    group.used = number_to_int64(used);
     first_group_.try_emplace(Key{subject_index, group.number}, groups_.size());
     groups_.push_back(std::move(group));
 }

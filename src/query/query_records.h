@@ -34,14 +34,16 @@ RecordScan list_check_ins(const Filter& filter, const RecordSink& sink);
 // Recharges: 学号, 姓名, 性别, 学科, 课时, 时间.
 RecordScan list_recharges(const Filter& filter, const RecordSink& sink);
 
-// One row of the balance list: the hours a student recharged and used in a subject.
+// One row of the balance list: the hours a student recharged and used in a subject,
+// summed in 64 bits (one recharge alone may book 2147483647 hours), truncated toward
+// zero after every addition.
 struct BalanceGroup {
     int32_t number = 0;
     std::string name;
     std::string sex;
     std::string subject;
-    int32_t hours = 0;
-    int32_t used = 0;
+    int64_t hours = 0;
+    int64_t used = 0;
     bool operator==(const BalanceGroup&) const = default;
 };
 

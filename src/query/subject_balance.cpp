@@ -65,7 +65,8 @@ void QueryWindow::show_balances(const std::optional<std::vector<BalanceGroup>>& 
         const std::string hours = number_to_text(g.hours);
         const std::string used = number_to_text(g.used);
         // Negative when more hours were used than recharged.
-        const std::string left = number_to_text(static_cast<double>(g.hours) - static_cast<double>(g.used));
+        const std::string left =
+            number_to_text(number_to_int64(static_cast<double>(g.hours) - static_cast<double>(g.used)));
         rows.add_row({position, number, g.name, g.sex, g.subject, hours, used, left});
     }
     超级列表框学科->set_rows(std::move(rows));

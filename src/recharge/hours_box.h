@@ -1,6 +1,7 @@
 #pragma once
 // The edit box for class hours: typing puts in only the digits 0 to 9 and the minus
-// sign; text pasted or dropped into it is taken as it is and read as a number later.
+// sign; text pasted or dropped into it is taken as it is, and a recharge books it only
+// when it reads as a whole number.
 #include <QLineEdit>
 
 namespace qinghe {

@@ -15,11 +15,23 @@
 
 namespace qinghe {
 
+bool RechargeWindow::hours_confirmed(int32_t hours) {
+    // Both filled in one pass: a name holding "%2" stays as it is.
+    const QString name = 标签姓名->text();
+    if (hours < 0)
+        return context().dialogs.question_default_no(
+            QString::fromUtf8("将为 %1 减少 %2 课时，确定吗？").arg(name, QString::number(-int64_t{hours})));
+    if (hours > kHoursAskedAbout)
+        return context().dialogs.question_default_no(
+            QString::fromUtf8("将为 %1 充值 %2 课时，确定吗？").arg(name, QString::number(hours)));
+    return true;
+}
+
 void RechargeWindow::add_recharge() {
     Dialogs& dialogs = context().dialogs;
-    // The recharge goes to the shown student; the selected row only has to exist. A row
-    // selected with the keyboard before any click names no student, and a record for
-    // no student would be booked as a success.
+    // The recharge goes to the shown student, the one of the selected row. A row whose
+    // student was deleted, selected before any other, names no student, and a record
+    // for no student would be booked as a success.
     if (超级列表框学生->selected_row() < 0 || 标签学号->text().isEmpty()) {
         dialogs.warning(QString::fromUtf8("请选择要充值的学生信息！"));
         return;
@@ -28,18 +40,20 @@ void RechargeWindow::add_recharge() {
         dialogs.warning(QString::fromUtf8("请选择要充值的学科！"));
         return;
     }
-    // The raw text: a box of spaces is not empty, and pasted text need not be a number.
     const QString hours_text = 编辑框课时->text();
     if (hours_text.isEmpty()) {
         dialogs.warning(QString::fromUtf8("请输入要充值的课时数！"));
         return;
     }
-    // Pasted text may read as infinity or beyond what the balance sums can hold.
-    const double hours = text_to_number(hours_text.toStdString());
-    if (!recharge_hours_valid(hours)) {
+    // Pasted text need not be a number, and 0 hours books nothing.
+    const std::optional<int32_t> hours = recharge_hours(hours_text.toStdString());
+    if (!hours) {
         dialogs.warning(QString::fromUtf8("请输入有效的课时数！"));
         return;
     }
+    // Taking hours back, and a recharge far beyond any course, are asked about first:
+    // a slip of the finger would otherwise be booked at once.
+    if (!hours_confirmed(*hours)) return;
 
     RechargeRecord record;
     record.学号 = text_to_number(标签学号->text().toStdString());
@@ -47,7 +61,7 @@ void RechargeWindow::add_recharge() {
     record.性别 = 标签性别->text().toStdString();
     record.时间 = text_to_datetime(标签时间->text().toStdString());
     record.学科 = 组合框学科->itemText(组合框学科->currentIndex()).toStdString();
-    record.课时 = hours;
+    record.课时 = *hours;
     record.已用 = 0;
 
     switch (add_recharge_record(record)) {

@@ -52,8 +52,8 @@ void add_to_balances(RecordStore& store, std::vector<SubjectBalance>& balances) 
         entry.used = add_to_sum(entry.used, store.read_number(field::已用));
         return;
     }
-    balances.push_back({subject, number_to_int(store.read_number(field::课时)),
-                        number_to_int(store.read_number(field::已用))});
+    balances.push_back({subject, number_to_int64(store.read_number(field::课时)),
+                        number_to_int64(store.read_number(field::已用))});
 }
 
 }  // namespace
@@ -81,18 +81,30 @@ StudentLookup find_student(int32_t number, ShownStudent& found) {
     return result;
 }
 
-int32_t SubjectBalance::remaining() const {
-    const int64_t r = int64_t{hours} - used;
-    if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
+int64_t SubjectBalance::remaining() const { return add_to_sum(hours, -static_cast<double>(used)); }
 
-int32_t add_to_sum(int32_t sum, double value) { return number_to_int(static_cast<double>(sum) + value); }
+int64_t add_to_sum(int64_t sum, double value) { return number_to_int64(static_cast<double>(sum) + value); }
 
-bool recharge_hours_valid(double hours) {
-    return std::isfinite(hours) && hours <= std::numeric_limits<int32_t>::max() &&
-           hours >= std::numeric_limits<int32_t>::min();
+std::optional<int32_t> recharge_hours(std::string_view text) {
+    const std::string folded = fold_full_width(text);
+    const size_t first = folded.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    const size_t last = folded.find_last_not_of(' ');
+    std::string_view number = std::string_view(folded).substr(first, last - first + 1);
+    const bool negative = number.front() == '-';
+    if (negative || number.front() == '+') number.remove_prefix(1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    // Any number of leading zeros may come first: the digits are read until the value
+    // leaves the range, not counted.
+    int64_t magnitude = 0;
+    for (const char digit : number) {
+        magnitude = magnitude * 10 + (digit - '0');
+        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+    }
+    const int64_t hours = negative ? -magnitude : magnitude;
+    if (hours == 0 || hours < std::numeric_limits<int32_t>::min() || hours > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(hours);
 }
 
 std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::string& number_text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/core/records.h"
@@ -37,14 +38,15 @@ enum class StudentLookup { NoFile, NotFound, Found };
 StudentLookup find_student(int32_t number, ShownStudent& found);
 
 // One subject of a student's balance: 课时 and 已用 summed over the student's records
-// of that subject. Every addition truncates toward zero and saturates at the 32-bit
-// bounds, so stored values of any size never wrap.
+// of that subject. Every addition truncates toward zero; the sums are 64-bit, since a
+// single recharge may book 2147483647 hours, and saturate at their bounds, so stored
+// values of any size never wrap.
 struct SubjectBalance {
     std::string subject;
-    int32_t hours = 0;
-    int32_t used = 0;
+    int64_t hours = 0;
+    int64_t used = 0;
     // hours - used, saturated.
-    int32_t remaining() const;
+    int64_t remaining() const;
     bool operator==(const SubjectBalance&) const = default;
 };
 
@@ -53,11 +55,14 @@ struct SubjectBalance {
 // order of first occurrence. Nothing when the file cannot be opened.
 std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::string& number_text);
 
-// 32-bit saturating steps of the balance sums.
-int32_t add_to_sum(int32_t sum, double value);
+// A step of a balance sum: the value added, truncated toward zero, saturated.
+int64_t add_to_sum(int64_t sum, double value);
 
-// Hours a recharge may book: finite and within the 32-bit range of the sums.
-bool recharge_hours_valid(double hours);
+// The hours a recharge books, from the text of the hours box: a whole number once the
+// spaces around it are dropped (full-width digits, signs and spaces read as their
+// ASCII forms), neither 0 nor beyond the 32-bit range. Nothing for any other text:
+// "abc" or "3--" are no number of hours, and booking 0 hours books nothing.
+std::optional<int32_t> recharge_hours(std::string_view text);
 
 enum class RechargeAdd { NoFile, WriteFailed, Added };
 RechargeAdd add_recharge_record(const RechargeRecord& record);

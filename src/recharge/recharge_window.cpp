@@ -19,9 +19,10 @@ RechargeWindow::RechargeWindow(AppContext& context) : FeatureWindow(context, Fea
 
 void RechargeWindow::connect_handlers() {
     connect(按钮查询, &QPushButton::clicked, this, [this] { search_recharge_students(); });
-    // Only a left mouse click chooses the student; moving the selection with the
-    // keyboard does not.
+    // The highlighted row is the student a recharge goes to, however it was reached:
+    // a left click or the keyboard.
     connect(超级列表框学生, &ReportList::row_clicked, this, [this] { select_recharge_student(); });
+    connect(超级列表框学生, &ReportList::row_selected_by_key, this, [this] { select_recharge_student(); });
     connect(按钮充值, &QPushButton::clicked, this, [this] { add_recharge(); });
     connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
     enable_excel_export(超级列表框学生, context(), ExportedList::RechargeStudents);

@@ -8,6 +8,7 @@
 // and searches the student list and chooses the shown student, subject_balances.cpp
 // shows the balances and recharge.cpp books a recharge. The record work is in
 // recharge_records.h.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,14 @@ private:
     void show_student_rows(const std::optional<std::vector<StudentRow>>& rows);
 
     void add_recharge();
+    // Asks before booking a negative number of hours or more than kHoursAskedAbout;
+    // true when the recharge may go on.
+    bool hours_confirmed(int32_t hours);
 
 public:
+    // The most hours one recharge books without being asked about.
+    static constexpr int32_t kHoursAskedAbout = 500;
+
     // Controls, named as in the layout.
     QFrame* 外形框1;
     QLabel* 标签18;

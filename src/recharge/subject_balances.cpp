@@ -14,16 +14,15 @@ namespace qinghe {
 void RechargeWindow::show_subject_balances() {
     const auto balances = read_subject_balances(标签学号->text().toStdString());
     std::vector<QStringList> rows;
-    // The totals are numbers, not 32-bit sums: they add up the saturated rows.
-    double hours = 0, used = 0;
+    int64_t hours = 0, used = 0;
     if (balances) {
         rows.reserve(balances->size());
         int k = 0;
         for (const SubjectBalance& b : *balances) {
             rows.push_back({QString::number(++k), QString::fromStdString(b.subject), QString::number(b.hours),
                             QString::number(b.used), QString::number(b.remaining())});
-            hours += b.hours;
-            used += b.used;
+            hours = add_to_sum(hours, static_cast<double>(b.hours));
+            used = add_to_sum(used, static_cast<double>(b.used));
         }
     }
     // One reset of the list, straight to its new rows.
@@ -31,7 +30,8 @@ void RechargeWindow::show_subject_balances() {
     const bool empty = 超级列表框学科->row_count() == 0;
     标签总计->setText(empty ? QString() : QString::fromStdString(number_to_text(hours)));
     标签已用->setText(empty ? QString() : QString::fromStdString(number_to_text(used)));
-    标签剩余->setText(empty ? QString() : QString::fromStdString(number_to_text(hours - used)));
+    const int64_t left = add_to_sum(hours, -static_cast<double>(used));
+    标签剩余->setText(empty ? QString() : QString::fromStdString(number_to_text(left)));
     if (!balances) show_missing_file(context().dialogs, kRechargeLayout);
 }
 

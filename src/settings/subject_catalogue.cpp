@@ -39,8 +39,9 @@ void SettingsWindow::reload_subject_catalogue() {
 
 void SettingsWindow::add_subject_clicked() {
     Dialogs& dialogs = context().dialogs;
-    // Taken as typed: a name of spaces only is a name.
-    const QString name = 编辑框学科->text();
+    // Spaces at either end cannot be seen in any list: "初二物理 " would stand beside
+    // "初二物理" looking the same. Inside the name they are kept as typed.
+    const QString name = 编辑框学科->text().trimmed();
     if (name.isEmpty()) {
         dialogs.warning(QString::fromUtf8("请添加学科项目！"));
         编辑框学科->clear();

@@ -69,6 +69,13 @@ bool copy_record_file(const fs::path& from, const fs::path& to, std::string& why
     return ok;
 }
 
+bool write_note(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
 void sync_folder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -78,7 +85,8 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, int keep) {
+BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, int keep,
+                                   const ReportedMissing& reported_missing) {
     BackupOutcome out;
     const fs::path backups = backups_of(data_folder);
     const std::string name = backup_folder_name(day);
@@ -98,15 +106,24 @@ BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, in
 
     int copied = 0;
     std::string problems;
+    std::string left_out;  // the note's lines
     for (const RecordLayout* layout : all_layouts()) {
         const std::string file(layout->file_name);
         const fs::path from = data_folder / file;
         std::string why;
-        if (!fs::exists(from, ec)) why = "文件不存在";
-        else if (check_record_file_header(from.string()) != HeaderCheck::RecordFile) why = "不是完好的记录文件";
+        if (!fs::exists(from, ec)) {
+            // A second box about the same missing file would tell nothing new.
+            if (reported_missing && reported_missing(file)) {
+                left_out += file + "：文件不存在，没有备份\n";
+                continue;
+            }
+            why = "文件不存在";
+        } else if (check_record_file_header(from.string()) != HeaderCheck::RecordFile) why = "不是完好的记录文件";
         else if (copy_record_file(from, partial / file, why)) ++copied;
         if (!why.empty()) problems += (problems.empty() ? "" : "；") + file + "：" + why;
     }
+    if (!left_out.empty() && !write_note(partial / std::string(kLeftOutNoteName), left_out))
+        problems += (problems.empty() ? "" : "；") + std::string("无法写入 ") + std::string(kLeftOutNoteName);
     const fs::path done = backups / name;
     if (copied > 0) {
         sync_folder(partial);
@@ -145,7 +162,7 @@ void back_up_once_a_day() {
     const fs::path& folder = installed->backup.data_folder;
     std::error_code ec;
     if (fs::is_directory(backups_of(folder) / backup_folder_name(today), ec)) return;
-    const BackupOutcome outcome = back_up_record_files(folder, today);
+    const BackupOutcome outcome = back_up_record_files(folder, today, kBackupsKept, installed->backup.reported_missing);
     if (!outcome.ok && installed->backup.failed) installed->backup.failed(outcome.problem);
 }
 

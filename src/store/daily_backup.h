@@ -22,12 +22,20 @@ struct BackupOutcome {
     std::string problem;           // what went wrong, in words, when not ok
 };
 
+// The note in a day's folder that names the files left out as already reported missing.
+inline constexpr std::string_view kLeftOutNoteName = "未备份的文件.txt";
+
+// Tells whether the user has been told already that this record file ("学科.edb") is missing.
+using ReportedMissing = std::function<bool(const std::string& file_name)>;
+
 // Copies the record files of `data_folder` into 备份/<day>/ and drops the oldest day
 // folders beyond `keep`. A file that is missing or cannot be copied is left out and
-// named in the problem; the others are still copied. The day's folder appears only
-// complete (it is filled under another name first). Never changes a record file.
+// named in the problem; the others are still copied. A missing file the user was
+// told of already is left out with a line in the day's kLeftOutNoteName instead. The
+// day's folder appears only complete (it is filled under another name first). Never
+// changes a record file.
 BackupOutcome back_up_record_files(const std::filesystem::path& data_folder, DateTime day,
-                                   int keep = kBackupsKept);
+                                   int keep = kBackupsKept, const ReportedMissing& reported_missing = {});
 
 // Once a backup is installed, the first change of a record file each day (by the
 // given clock) backs up the data folder, unless that day's folder exists already (an
@@ -37,6 +45,7 @@ struct DailyBackup {
     std::filesystem::path data_folder;
     std::function<DateTime()> now;
     std::function<void(const std::string& problem)> failed;
+    ReportedMissing reported_missing;
 };
 void install_daily_backup(DailyBackup backup);
 void remove_daily_backup();

@@ -29,6 +29,9 @@ public:
     virtual void information(const QString& text) = 0;  // information icon, OK
     // Question icon, OK and Cancel; true for OK. Closing the box counts as Cancel.
     virtual bool question(const QString& text) = 0;
+    // The same box with Cancel as its default button, for a step that is easily
+    // regretted: Return, like Esc, answers Cancel.
+    virtual bool question_default_no(const QString& text) { return question(text); }
     // The entered text on OK; nothing on Cancel.
     virtual std::optional<QString> input(const InputRequest& request) = 0;
     // The save-file dialog: the chosen path on OK (an existing file's replacement
@@ -43,6 +46,7 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     bool question(const QString& text) override;
+    bool question_default_no(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 };

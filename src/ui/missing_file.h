@@ -3,11 +3,16 @@
 // a line with the file's path and why it could not be opened (missing, not readable,
 // damaged, not a record file, another layout) and its newest backup. Call it right
 // after the failed open_file, whose reason it shows.
+#include <string>
+
 namespace qinghe {
 
 class Dialogs;
 struct RecordLayout;
 
 void show_missing_file(Dialogs& dialogs, const RecordLayout& layout);
+
+// Whether a box has said that this record file ("学科.edb") does not exist.
+bool reported_missing(const std::string& file_name);
 
 }  // namespace qinghe

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -269,6 +270,13 @@ void ReportList::mousePressEvent(QMouseEvent* event) {
     QTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         emit row_clicked(indexAt(event->position().toPoint()).row());
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event) {
+    const int before = selected_row();
+    QTreeView::keyPressEvent(event);
+    const int after = selected_row();
+    if (after != before) emit row_selected_by_key(after);
 }
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -66,9 +66,12 @@ public:
 signals:
     void row_clicked(int row);         // left click; -1 when not on a row
     void row_double_clicked(int row);  // -1 when not on a row
+    // A key (arrows, Page Up, Home, a typed letter…) moved the selection to this row.
+    void row_selected_by_key(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

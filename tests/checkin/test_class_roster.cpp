@@ -148,6 +148,55 @@ TEST_F(ClassRoster, MarksTodaysCheckInsOfTheRowsSubjectWithTheLastTime) {
     EXPECT_EQ(counters(), QStringList({"3", "1", "2"}));
 }
 
+TEST_F(ClassRoster, ARebuildKeepsWhoSpentHisLastHourToday) {
+    recharge(1, "张三", "男", "英语", 10);
+    recharge(2, "李四", "女", "英语", 1);  // one hour left
+    recharge(3, "王五", "男", "英语", 10);
+    recharge(4, "赵六", "女", "英语", 10);
+    recharge(5, "钱七", "男", "英语", 10);
+    open();
+    start_class("英语");
+    for (int row : {1, 0, 2}) {
+        dialogs.expect_information(kCheckedIn);
+        double_click_row(row);
+    }
+    ASSERT_EQ(counters(), QStringList({"5", "3", "2"}));
+    const Rows before = roster();
+
+    start_class("英语");
+    EXPECT_EQ(roster(), before);
+    EXPECT_EQ(roster()[1], (std::vector<std::string>{"2", "2", "李四", "女", "英语", "已打卡", "2024年3月1日9时"}));
+    EXPECT_EQ(counters(), QStringList({"5", "3", "2"}));
+    // His place keeps him from a second check-in, which would charge an hour he has not.
+    dialogs.expect_warning(kTwice);
+    double_click_row(1);
+}
+
+TEST_F(ClassRoster, TodaysCheckInsStayAtThePlaceTheirHoursHadThemAndNoOthers) {
+    recharge(6, "旧名", "男", "英语", 4, 4);  // used up long ago
+    recharge(1, "甲", "男", "英语", 10);
+    recharge(6, "新名", "男", "英语", 2, 2);  // its last hour went today: his place
+    recharge(8, "零课时", "女", "英语", 0);    // never had hours: his first record is his place
+    recharge(2, "乙", "女", "英语", 10);
+    recharge(6, "冲正", "男", "英语", -1);     // a correction with no hours used
+    recharge(10, "昨天", "男", "英语", 3, 3);
+    recharge(11, "别科", "男", "英语", 3, 3);
+    check_in_record(6, "新名", "男", "英语", today_at(8));
+    check_in_record(9, "无充值", "女", "英语", today_at(8, 30));  // no recharge of the subject at all
+    check_in_record(8, "零课时", "女", "英语", today_at(8, 40));
+    check_in_record(10, "昨天", "男", "英语", make_datetime(2024, 2, 29, 8));
+    check_in_record(11, "别科", "男", "数学", today_at(8));
+    check_in_record(2, "乙", "女", "英语", today_at(8, 50));
+    open();
+    start_class("英语");
+    EXPECT_EQ(roster(), (Rows{{"1", "1", "甲", "男", "英语", "", ""},
+                              {"2", "6", "新名", "男", "英语", "已打卡", "2024年3月1日8时"},
+                              {"3", "8", "零课时", "女", "英语", "已打卡", "2024年3月1日8时40分"},
+                              {"4", "2", "乙", "女", "英语", "已打卡", "2024年3月1日8时50分"},
+                              {"5", "9", "无充值", "女", "英语", "已打卡", "2024年3月1日8时30分"}}));
+    EXPECT_EQ(counters(), QStringList({"5", "4", "1"}));
+}
+
 TEST_F(ClassRoster, MissingRechargeFileEmptiesTheRosterAndKeepsTheCounters) {
     recharge(1, "张三", "男", "英语", 10);
     recharge(2, "李四", "女", "英语", 10);

@@ -40,6 +40,16 @@ TEST_F(RechargeSearch, FractionalHoursAreDroppedRowByRow) {
     EXPECT_EQ(caption(window->标签充值合计), "5");
 }
 
+TEST_F(RechargeSearch, TheTotalOutgrowsThirtyTwoBits) {
+    data.add("充值.edb", recharge(3001, "王梓涵", "女", make_datetime(2024, 3, 7, 8, 0, 0), "英语", 2147483647));
+    data.add("充值.edb", recharge(3001, "王梓涵", "女", make_datetime(2024, 3, 8, 8, 0, 0), "英语", 2147483647));
+    data.add("充值.edb", recharge(3001, "王梓涵", "女", make_datetime(2024, 3, 9, 8, 0, 0), "英语", 6));
+    retype(window->编辑框充值学号, "3001");
+    press(window->按钮充值学号);
+    EXPECT_EQ(column(window->超级列表框充值, 5), (std::vector<std::string>{"2147483647", "2147483647", "6"}));
+    EXPECT_EQ(caption(window->标签充值合计), "4294967300");
+}
+
 TEST_F(RechargeSearch, ByWholeDays) {
     window->日期框4->setDate(QDate(2024, 3, 1));
     window->日期框3->setDate(QDate(2024, 3, 1));

@@ -44,6 +44,28 @@ TEST_F(SubjectBalance, BySubjectOneRowPerStudentInTheOrderOfFirstRecharge) {
     EXPECT_EQ(totals(), (std::vector<std::string>{"21", "10", "11"}));
 }
 
+TEST_F(SubjectBalance, SumsOutgrowThirtyTwoBitsAndStayTrue) {
+    // One recharge may book 2147483647 hours; what is added to it still counts.
+    add(1001, "张三", "语文", 2147483647, 0);
+    add(1001, "张三", "语文", 10, 5);
+    add(1002, "李四", "语文", 2147483647, 3);
+    add(1003, "王五", "数学", -2147483647, 0);
+    add(1003, "王五", "数学", -2147483647, 2);
+    open_window();
+    pick("语文");
+    press(window->按钮学科查询);
+    EXPECT_EQ(list_rows(window->超级列表框学科),
+              (Rows{{"1", "1001", "张三", "男", "语文", "2147483657", "5", "2147483652"},
+                    {"2", "1002", "李四", "男", "语文", "2147483647", "3", "2147483644"}}));
+    EXPECT_EQ(totals(), (std::vector<std::string>{"4294967304", "8", "4294967296"}));
+
+    pick("数学");
+    press(window->按钮学科查询);
+    EXPECT_EQ(list_rows(window->超级列表框学科),
+              (Rows{{"1", "1003", "王五", "男", "数学", "-4294967294", "2", "-4294967296"}}));
+    EXPECT_EQ(totals(), (std::vector<std::string>{"-4294967294", "2", "-4294967296"}));
+}
+
 TEST_F(SubjectBalance, ByKeywordInTheNumberTextOrTheName) {
     add(1001, "张三", "语文", 10, 3);
     add(2001, "李四", "语文", 4, 0);
@@ -130,11 +152,11 @@ std::vector<BalanceGroup> fold_by_search(const std::vector<RechargeRecord>& reco
             }
         }
         if (match) {
-            match->hours = number_to_int(match->hours + r.课时);
-            match->used = number_to_int(match->used + r.已用);
+            match->hours = number_to_int64(static_cast<double>(match->hours) + r.课时);
+            match->used = number_to_int64(static_cast<double>(match->used) + r.已用);
         } else {
-            groups.push_back({number_to_int(r.学号), r.姓名, r.性别, r.学科, number_to_int(r.课时),
-                              number_to_int(r.已用)});
+            groups.push_back({number_to_int(r.学号), r.姓名, r.性别, r.学科, number_to_int64(r.课时),
+                              number_to_int64(r.已用)});
         }
     }
     return groups;

@@ -54,7 +54,7 @@ TEST_F(AddRecharge, StoresTheShownStudentTheSubjectTheHoursAndTheClockLabelsTime
     clock.set(make_datetime(2024, 3, 2, 14, 5, 9));
     QTRY_COMPARE(window->标签时间->text(), QString("2024年3月2日14时5分9秒"));
     fill_inputs(window, "数学", "-4");
-    dialogs.expect_information(kDone);
+    dialogs.expect_question_default_no("将为 李四 减少 4 课时，确定吗？", true).expect_information(kDone);
     click(window->按钮充值);
     EXPECT_EQ(data.rows("充值.edb").back(),
               (std::vector<std::string>{"10002", "李四", "女", "2024年3月2日14时5分9秒", "数学", "-4", "0"}));
@@ -75,8 +75,18 @@ TEST_F(AddRecharge, RefusalsWriteNothingAndKeepTheInputs) {
         {"no subject", true, nullptr, "5", false, kNoSubject},
         {"no hours", true, "英语", "", false, kNoHours},
         {"hours that read as infinity", true, "英语", "1e400", true, kBadHours},
-        {"hours beyond the sums' range", true, "英语", "2147483648", false, kBadHours},
-        {"hours far below it", true, "英语", "-9e18", true, kBadHours},
+        {"hours beyond the 32-bit range", true, "英语", "2147483648", false, kBadHours},
+        {"hours far below it", true, "英语", "-9000000000000000000", true, kBadHours},
+        {"letters", true, "英语", "abc", true, kBadHours},
+        {"a number with text after it", true, "英语", "3--", false, kBadHours},
+        {"two numbers", true, "英语", "3 4", true, kBadHours},
+        {"a minus alone", true, "英语", "-", false, kBadHours},
+        {"a fraction", true, "英语", "1.5", true, kBadHours},
+        {"an exponent", true, "英语", "2e3", true, kBadHours},
+        {"full-width digits with a word", true, "英语", "１２节", true, kBadHours},
+        {"spaces only", true, "英语", "   ", true, kBadHours},
+        {"zero", true, "英语", "0", false, kBadHours},
+        {"zero with a sign", true, "英语", "-00", false, kBadHours},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,17 +119,92 @@ TEST_F(AddRecharge, ASearchThatFindsNothingLeavesNoRowToRechargeFor) {
     EXPECT_TRUE(data.rows("充值.edb").empty());
 }
 
-TEST_F(AddRecharge, ARowSelectedBeforeAnyClickNamesNoStudent) {
+TEST_F(AddRecharge, TheHoursGoToTheStudentTheKeyboardMovedTo) {
+    data.remove("学生.edb");  // a register of its own
+    ASSERT_TRUE(create_record_file((data.path() / "学生.edb").string(), kStudentLayout));
+    add_student(20001, "王梓涵", false);
+    add_student(20002, "李浩然");
+    add_student(20003, "张欣怡", false);
+    add_recharge(20003, "英语", 4, 1);
     RechargeWindow* window = open_window();
+    ReportList* list = window->超级列表框学生;
+    click_row(list, 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->selected_row(), 2);
+    EXPECT_EQ(shown_student(window), QStringList({"20003", "张欣怡", "女"}));
+    EXPECT_EQ(totals(window), QStringList({"4", "1", "3"}));
+
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_information(kDone);
+    click(window->按钮充值);
+    EXPECT_EQ(data.rows("充值.edb").back(),
+              (std::vector<std::string>{"20003", "张欣怡", "女", "2024年3月1日9时", "英语", "5", "0"}));
+    EXPECT_EQ(totals(window), QStringList({"9", "1", "8"}));
+}
+
+TEST_F(AddRecharge, ARowWhoseStudentIsGoneChosenFirstNamesNoStudent) {
+    RechargeWindow* window = open_window();
+    data.remove("学生.edb");
+    ASSERT_TRUE(create_record_file((data.path() / "学生.edb").string(), kStudentLayout));
+    add_student(10002, "李四", false);  // 张三 of the first row is gone
     window->超级列表框学生->setFocus();
     QTest::keyClick(window->超级列表框学生, Qt::Key_Down);
     ASSERT_EQ(window->超级列表框学生->selected_row(), 0);
+    ASSERT_EQ(shown_student(window), QStringList({"", "", ""}));
 
     fill_inputs(window, "英语", "5");
     dialogs.expect_warning(kNoStudent);
     click(window->按钮充值);
     EXPECT_TRUE(data.rows("充值.edb").empty());
     EXPECT_EQ(window->编辑框课时->text(), "5");
+}
+
+TEST_F(AddRecharge, TakingHoursBackOrBookingMoreThanFiveHundredAsksFirst) {
+    RechargeWindow* window = open_with_student();
+    struct Case {
+        QString hours;
+        const char* question;  // nullptr: booked without asking
+        bool ok;
+        const char* stored;    // nullptr: nothing written
+    };
+    const Case cases[] = {
+        {"-5", "将为 李四 减少 5 课时，确定吗？", false, nullptr},
+        {"-5", "将为 李四 减少 5 课时，确定吗？", true, "-5"},
+        {"-600", "将为 李四 减少 600 课时，确定吗？", true, "-600"},
+        {"500", nullptr, true, "500"},
+        {"501", "将为 李四 充值 501 课时，确定吗？", false, nullptr},
+        {"2147483647", "将为 李四 充值 2147483647 课时，确定吗？", true, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours.toStdString());
+        const size_t before = data.rows("充值.edb").size();
+        fill_inputs(window, "英语", c.hours);
+        if (c.question) dialogs.expect_question_default_no(c.question, c.ok);
+        if (c.stored) dialogs.expect_information(kDone);
+        click(window->按钮充值);
+        EXPECT_TRUE(dialogs.done());
+        if (c.stored) {
+            EXPECT_EQ(data.rows("充值.edb").back()[5], c.stored);
+            EXPECT_EQ(window->编辑框课时->text(), "");
+        } else {
+            EXPECT_EQ(data.rows("充值.edb").size(), before);
+            EXPECT_EQ(window->组合框学科->currentText(), "英语");
+            EXPECT_EQ(window->编辑框课时->text(), c.hours);
+        }
+    }
+    // The hours booked add up beyond 32 bits: -5 - 600 + 500 + 2147483647.
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "2147483542", "0", "2147483542"}}));
+
+    dialogs.expect_question_default_no("将为 李四 充值 2147483647 课时，确定吗？", true).expect_information(kDone);
+    fill_inputs(window, "数学", "2147483647");
+    click(window->按钮充值);
+    add_recharge(10002, "数学", 3, 2);  // check-ins meanwhile
+    click_row(window->超级列表框学生, 1);
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "2147483542", "0", "2147483542"},
+                                                                      {"2", "数学", "2147483650", "2", "2147483648"}}));
+    EXPECT_EQ(totals(window), QStringList({"4294967192", "2", "4294967190"}));
 }
 
 TEST_F(AddRecharge, WithoutTheRechargeFileNothingIsWrittenAndTheInputsStay) {
@@ -152,7 +237,7 @@ TEST_F(AddRecharge, AFailedWriteSaysSoKeepsTheInputsAndRefreshesTheBalances) {
     EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "10", "1", "9"}}));
 }
 
-TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedTextIsReadAsANumber) {
+TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedWholeNumbersAreRead) {
     RechargeWindow* window = open_with_student();
     HoursBox* box = window->编辑框课时;
     type_text(box, "1a2.5 -3+ｅ４三");
@@ -163,10 +248,10 @@ TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedTextIsReadAsANumber
         const char* stored;
     };
     const Case cases[] = {
-        {"1.5", "1.5"},     // a fraction comes only by pasting, and is kept
-        {"abc", "0"},       // not a number
-        {"１２节", "12"},   // full-width digits, then other text
-        {" 2e3", "2000"},
+        {" 12 ", "12"},            // spaces around it are dropped
+        {"\u3000３\u3000", "3"},  // full-width digits and spaces
+        {"007", "7"},
+        {"+4", "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pasted.toStdString());
@@ -178,8 +263,7 @@ TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedTextIsReadAsANumber
         click(window->按钮充值);
         EXPECT_EQ(data.rows("充值.edb").back()[5], c.stored);
     }
-    // 1.5 + 0 + 12 + 2000, truncated after each addition.
-    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "2013", "0", "2013"}}));
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "26", "0", "26"}}));
 }
 
 }  // namespace

@@ -235,8 +235,9 @@ TEST_F(StudentLookup, ASearchThatFindsNothingKeepsTheShownStudent) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-TEST_F(StudentLookup, OnlyALeftClickOnARowChoosesTheStudent) {
+TEST_F(StudentLookup, ALeftClickOrTheKeyboardChoosesTheStudent) {
     add_five_students();
+    add_recharge(10004, "英语", 6, 1);
     RechargeWindow* window = open_window();
     ReportList* list = window->超级列表框学生;
 
@@ -246,16 +247,45 @@ TEST_F(StudentLookup, OnlyALeftClickOnARowChoosesTheStudent) {
     click_row(list, 2);
     EXPECT_EQ(shown_student(window), QStringList({"10003", "王五", "男"}));
 
-    // The keyboard moves the selection, not the shown student.
+    // The keyboard moves the shown student, and the balances, with the selection.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     ASSERT_EQ(list->selected_row(), 3);
-    EXPECT_EQ(shown_student(window), QStringList({"10003", "王五", "男"}));
+    EXPECT_EQ(shown_student(window), QStringList({"10004", "小红", "女"}));
+    EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "6", "1", "5"}}));
+    EXPECT_EQ(totals(window), QStringList({"6", "1", "5"}));
 
-    // A click beside the rows leaves the selected row, which then names the student.
+    // A click beside the rows chooses nobody else.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
     EXPECT_EQ(shown_student(window), QStringList({"10004", "小红", "女"}));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(shown_student(window), QStringList({"10001", "张三", "男"}));
+    EXPECT_EQ(totals(window), QStringList({"", "", ""}));
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(shown_student(window), QStringList({"10005", "赵六", "男"}));
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(StudentLookup, AKeyThatLeavesTheSelectionReadsNothing) {
+    add_five_students();
+    RechargeWindow* window = open_window();
+    ReportList* list = window->超级列表框学生;
+    click_row(list, 4);
+    ASSERT_EQ(shown_student(window), QStringList({"10005", "赵六", "男"}));
+
+    // Past the last row the selection stays, so the missing file is not looked for.
+    data.remove("学生.edb");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->selected_row(), 4);
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    dialogs.expect_missing_file(kNoStudentFile);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(shown_student(window), QStringList({"10005", "赵六", "男"}));
 }
 
 TEST_F(StudentLookup, ARowWhoseStudentIsGoneKeepsTheStudentAndRefreshesTheBalances) {

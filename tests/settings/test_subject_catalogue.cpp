@@ -105,42 +105,50 @@ TEST_F(SubjectCatalogue, AFillWithoutTheFileShowsTheErrorAndLeavesThePickerEmpty
     EXPECT_EQ(picker.currentIndex(), -1);
 }
 
-TEST_F(SubjectCatalogue, AddKeepsNamesExactlyAsTyped) {
-    add_subjects({"英语", "Math"});
+TEST_F(SubjectCatalogue, AddTrimsSpacesAtBothEndsAndKeepsTheRestAsTyped) {
+    add_subjects({"英语", "Math", "物理 "});  // stored before: stays as it is
     struct Case {
         QString typed;
-        bool added;
+        const char* stored;  // nullptr: a duplicate
     };
     const Case cases[] = {
-        {"英语 ", true},   // trailing-space twin
-        {"math", true},    // other letter case
-        {"   ", true},     // spaces only are a name
-        {"英语", false},   // exact duplicate
-        {"英语 ", false},  // the twin is now there too
+        {"初二物理 ", "初二物理"},
+        {"初二物理", nullptr},       // the trimmed name is there now
+        {" 英语", nullptr},
+        {"\u3000化学\t", "化学"},   // ideographic spaces and tabs too
+        {"math", "math"},           // other letter case
+        {"初二 物理", "初二 物理"},  // spaces inside the name stay
     };
     SettingsWindow* window = open_settings();
     Rows expected = subject_rows();
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.typed.toStdString() + "\"");
         window->编辑框学科->clear();
-        if (c.added) {
+        if (c.stored) {
             dialogs.expect_information(kAdded);
-            expected.push_back({c.typed.toStdString()});
+            expected.push_back({c.stored});
         } else {
             dialogs.expect_warning("请勿重复添加相同的学科！");
         }
-        add_via_window(window, c.typed);
+        window->编辑框学科->setText(c.typed);  // as pasted
+        click(window->按钮学科添加);
         EXPECT_TRUE(dialogs.done());
         EXPECT_EQ(subject_rows(), expected);
-        EXPECT_EQ(window->编辑框学科->text(), c.added ? QString() : c.typed);
-        EXPECT_EQ(window->选择列表框学科->count(), int(expected.size()));
+        EXPECT_EQ(window->编辑框学科->text(), c.stored ? QString() : c.typed);
     }
+    EXPECT_EQ(item_texts(window->选择列表框学科),
+              QStringList({"英语", "Math", "物理 ", "初二物理", "化学", "math", "初二 物理"}));
 }
 
 TEST_F(SubjectCatalogue, AddingNothingIsRefused) {
     SettingsWindow* window = open_settings();
-    dialogs.expect_warning("请添加学科项目！");
-    click(window->按钮学科添加);
+    for (const QString& typed : {QString(), QString("   "), QString("\u3000")}) {
+        window->编辑框学科->setText(typed);
+        dialogs.expect_warning("请添加学科项目！");
+        click(window->按钮学科添加);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(window->编辑框学科->text(), "");
+    }
     EXPECT_TRUE(subject_rows().empty());
 }
 

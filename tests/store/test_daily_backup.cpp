@@ -27,9 +27,8 @@ protected:
     void SetUp() override {
         folder_.enter();
         for (const RecordLayout* layout : all_layouts()) ASSERT_TRUE(create_record_file(std::string(layout->file_name), *layout));
-        install_daily_backup({folder_.path(), [this] { return now_; }, [this](const std::string& problem) {
-                                  problems_.push_back(problem);
-                              }});
+        install_daily_backup({folder_.path(), [this] { return now_; },
+                              [this](const std::string& problem) { problems_.push_back(problem); }, {}});
     }
     void TearDown() override { remove_daily_backup(); }
 
@@ -101,7 +100,8 @@ TEST_F(DailyBackupTest, ARestartOnTheSameDayKeepsTheMorningsBackup) {
     now_ = day(1);
     add_subject("语文");
     // The program starts again in the afternoon of the same day.
-    install_daily_backup({folder_.path(), [] { return day(1, 16); }, [this](const std::string& p) { problems_.push_back(p); }});
+    install_daily_backup(
+        {folder_.path(), [] { return day(1, 16); }, [this](const std::string& p) { problems_.push_back(p); }, {}});
     add_subject("英语");
     EXPECT_EQ(subjects_in(folder_.path() / "备份" / "2024-02-21" / "学科.edb"), std::vector<std::string>{"数学"});
     EXPECT_TRUE(problems_.empty());
@@ -127,6 +127,31 @@ TEST_F(DailyBackupTest, AFailedBackupWarnsOnceADayAndTheWriteGoesOn) {
     EXPECT_FALSE(fs::exists(today / "学生.edb"));
     EXPECT_EQ(subjects_in(today / "学科.edb"), (std::vector<std::string>{"数学", "语文"}));
     EXPECT_EQ(backup_entries(), std::set<std::string>{"2024-02-21"});  // no half-made folder left
+}
+
+TEST_F(DailyBackupTest, AMissingFileAlreadyReportedIsLeftOutWithANoteNotAProblem) {
+    std::set<std::string> reported = {"学生.edb", "打卡.edb"};
+    install_daily_backup({folder_.path(), [this] { return now_; },
+                          [this](const std::string& p) { problems_.push_back(p); },
+                          [&](const std::string& file) { return reported.contains(file); }});
+    fs::remove(folder_.path() / "学生.edb");
+    fs::remove(folder_.path() / "充值.edb");  // missing, but nobody was told yet
+    add_subject("数学");
+    // 打卡.edb was reported once but is there again: it is copied.
+    EXPECT_EQ(problems_, std::vector<std::string>{"充值.edb：文件不存在"});
+    const fs::path today = folder_.path() / "备份" / "2024-02-20";
+    EXPECT_TRUE(fs::exists(today / "打卡.edb"));
+    EXPECT_FALSE(fs::exists(today / "学生.edb"));
+    std::ifstream note(today / "未备份的文件.txt");
+    const std::string text((std::istreambuf_iterator<char>(note)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "学生.edb：文件不存在，没有备份\n");
+
+    // With every missing file reported, the backup is complete as far as it can be.
+    reported.insert("充值.edb");
+    now_ = day(1);
+    add_subject("语文");
+    EXPECT_EQ(problems_.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder_.path() / "备份" / "2024-02-21" / "学科.edb"));
 }
 
 TEST_F(DailyBackupTest, ADamagedFileNamesItsNewestBackupWhichOpensOnceCopiedBack) {

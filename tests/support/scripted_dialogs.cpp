@@ -11,6 +11,7 @@ const char* kind_name(BoxKind k) {
         case BoxKind::Warning: return "warning box";
         case BoxKind::Information: return "information box";
         case BoxKind::Question: return "question box";
+        case BoxKind::QuestionDefaultNo: return "question box (default Cancel)";
         case BoxKind::Input: return "input box";
         case BoxKind::SaveFile: return "save-file dialog";
     }
@@ -39,6 +40,10 @@ ScriptedDialogs& ScriptedDialogs::expect_information(const QString& text) {
 }
 ScriptedDialogs& ScriptedDialogs::expect_question(const QString& text, bool ok) {
     script_.push_back({BoxKind::Question, text, ok, std::nullopt});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::expect_question_default_no(const QString& text, bool ok) {
+    script_.push_back({BoxKind::QuestionDefaultNo, text, ok, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::optional<QString> answer) {
@@ -92,6 +97,11 @@ void ScriptedDialogs::information(const QString& text) {
 bool ScriptedDialogs::question(const QString& text) {
     shown_.push_back({BoxKind::Question, text, {}, {}});
     const Step* s = take(BoxKind::Question, text);
+    return s && s->ok;
+}
+bool ScriptedDialogs::question_default_no(const QString& text) {
+    shown_.push_back({BoxKind::QuestionDefaultNo, text, {}, {}});
+    const Step* s = take(BoxKind::QuestionDefaultNo, text);
     return s && s->ok;
 }
 std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {

@@ -12,7 +12,8 @@
 
 namespace qinghe::testing {
 
-enum class BoxKind { Error, Warning, Information, Question, Input, SaveFile };
+// QuestionDefaultNo: a question box whose default button is Cancel.
+enum class BoxKind { Error, Warning, Information, Question, QuestionDefaultNo, Input, SaveFile };
 
 struct ShownBox {
     BoxKind kind;
@@ -34,6 +35,8 @@ public:
     ScriptedDialogs& expect_warning(const QString& text);
     ScriptedDialogs& expect_information(const QString& text);
     ScriptedDialogs& expect_question(const QString& text, bool ok);
+    // Expect a question box whose default button is Cancel.
+    ScriptedDialogs& expect_question_default_no(const QString& text, bool ok);
     // Expect an input box with that title; answer with the text, or Cancel (nullopt).
     ScriptedDialogs& expect_input(const QString& title, std::optional<QString> answer);
     // Expect a save-file dialog proposing that file name (the last part of the proposed
@@ -51,6 +54,7 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     bool question(const QString& text) override;
+    bool question_default_no(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 

@@ -87,6 +87,31 @@ TEST(QtDialogs, QuestionIsTrueOnlyForOk) {
     }
 }
 
+TEST(QtDialogs, AQuestionDefaultingToNoAnswersNoOnReturn) {
+    struct Case {
+        const char* how;
+        ModalAnswers::Step step;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"OK", [](QWidget* b) { testing::click_button(b, "确定"); }, true},
+        {"Return", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, false},
+        {"Esc", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+    };
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        ModalAnswers answers({[&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(box->windowTitle(), "信息：") << c.how;
+            EXPECT_EQ(message->icon(), QMessageBox::Question);
+            EXPECT_EQ(message->defaultButton(), message->button(QMessageBox::Cancel)) << c.how;
+            c.step(box);
+        }});
+        EXPECT_EQ(dialogs.question_default_no("将为 张三 减少 5 课时，确定吗？"), c.expected) << c.how;
+    }
+}
+
 TEST(QtDialogs, MessageBoxesShowTheirKindAndReturnOnOk) {
     QtDialogs dialogs;
     const auto expect_box = [](QMessageBox::Icon icon) {

@@ -156,6 +156,14 @@ int32_t number_to_int(double d) {
     return static_cast<int32_t>(d);  // truncates toward zero
 }
 
+int64_t number_to_int64(double d) {
+    if (std::isnan(d)) return 0;
+    // 2^63 is the first double beyond the range; -2^63 is the least value in it.
+    if (d >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);  // truncates toward zero
+}
+
 bool numbers_equal(double a, double b) { return std::fabs(a - b) <= kNumberTolerance; }
 
 bool number_below(double a, double b) { return a - b < -kNumberTolerance; }

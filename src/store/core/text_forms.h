@@ -52,5 +52,8 @@ bool numbers_equal(double a, double b);
 bool number_below(double a, double b);
 // Truncation toward zero, clamped to the 32-bit range.
 int32_t number_to_int(double d);
+// Truncation toward zero, clamped to the 64-bit range: for sums of hours, which
+// outgrow 32 bits when one recharge alone may book 2147483647 hours.
+int64_t number_to_int64(double d);
 
 }  // namespace qinghe

@@ -179,6 +179,26 @@ TEST(NumberToInt, TruncatesTowardZeroAndClamps) {
     for (const auto& c : cases) EXPECT_EQ(number_to_int(c.value), c.result) << c.value;
 }
 
+TEST(NumberToInt64, TruncatesTowardZeroAndClampsAt64Bits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        double value;
+        int64_t result;
+    } cases[] = {
+        {-2.9, -2},
+        {4294967294.5, 4294967294},  // two recharges of 2147483647 hours
+        {-3e9, -3000000000},
+        {9007199254740993.0, 9007199254740992},
+        {9223372036854775808.0, kMax},
+        {-9223372036854775808.0, kMin},
+        {1e300, kMax},
+        {-HUGE_VAL, kMin},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_to_int64(c.value), c.result) << c.value;
+}
+
 TEST(NumberComparison, EqualWithinOneTenMillionth) {
     EXPECT_TRUE(numbers_equal(7, 7.00000001));
     EXPECT_FALSE(numbers_equal(7, 7.001));
