@@ -16,6 +16,8 @@ packages=(
   libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests
   fonts-wqy-microhei xvfb xauth xdotool xclip x11-utils imagemagick locales
+  # the Debian package (dpkg-shlibdeps works out its Depends) and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,9 +1,11 @@
-// qinghe: takes no arguments and works on the record files of its current folder.
+// qinghe: works on the record files of its current folder. Its one argument,
+// --version, prints the version and ends.
 #include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "checkin/checkin_window.h"
 #include "query/query_window.h"
@@ -35,6 +37,11 @@ void end_process(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that it needs no display.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("qinghe %s\n", QINGHE_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     qinghe::apply_application_font();
     qinghe::install_fatal_error_box();

@@ -1,6 +1,6 @@
 // qinghe-init DIR [--demo | --large | --missing]: brings a data folder's five record
 // files into being, empty or filled with a sample school; with --missing only those
-// that are missing, empty. Never overwrites a record file.
+// that are missing, empty. Never overwrites a record file. --version prints the version.
 // The forms for a school on a PostgreSQL server are in server_init.h.
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +76,10 @@ int create_missing(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("qinghe-init %s\n", QINGHE_VERSION);
+        return 0;
+    }
     if (const int status = run_server_init(argc, argv); status >= 0) return status;
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
