@@ -21,21 +21,28 @@ bool record_file_absent(const std::string& name) {
     return !exists && !error;
 }
 
-bool empty_record_file(const std::string& name) {
+// False when the file would not open or not be emptied; a refused write keeps its
+// reason in `problem`.
+bool empty_record_file(const std::string& name, std::string& problem) {
     RecordStore store;
     if (!store.open_file(name)) return false;
     const bool emptied = store.clear_records();
+    if (!emptied) problem = RecordStore::last_write_problem();
     store.close_file();
     return emptied;
 }
 
 }  // namespace
 
-bool empty_business_files() {
+bool empty_business_files(std::string* problem) {
     bool all_emptied = true;
     for (const char* name : {"打卡", "充值", "学科", "学生"}) {
         if (record_file_absent(name)) continue;
-        if (!empty_record_file(name)) all_emptied = false;
+        std::string why;
+        if (empty_record_file(name, why)) continue;
+        // The first file that refused is the one the box names.
+        if (problem != nullptr && problem->empty()) *problem = why;
+        all_emptied = false;
     }
     return all_emptied;
 }
@@ -52,9 +59,10 @@ void SettingsWindow::factory_reset_clicked() {
         dialogs.warning(QString::fromUtf8("密码错误，求你别试了！"));
         return;
     }
-    if (!empty_business_files()) {
+    std::string problem;
+    if (!empty_business_files(&problem)) {
         // Some data is still there: say so and keep running, showing what is left.
-        dialogs.error(with_write_problem("恢复出厂设置失败！"));
+        dialogs.error(with_write_problem("恢复出厂设置失败！", problem));
         reload_subject_catalogue();
         return;
     }

@@ -74,6 +74,35 @@ TEST_F(CheckIn, SecondDoubleClickIsRefusedAndChangesNoFile) {
     EXPECT_EQ(used_column(), std::vector<std::string>{"4"});
 }
 
+// Another copy of the program on the same folder (or another desk) checked the
+// student in after this roster was built: the check-in itself refuses the second one
+// of the day, and the row then shows the check-in that was found.
+TEST_F(CheckIn, ACheckInMadeElsewhereThatDayIsRefusedByTheCheckInItself) {
+    recharge(8, "张三", "男", "英语", 10, 2);
+    recharge(8, "张三", "男", "数学", 10, 0);
+    open();
+    start_class("英语");
+    ASSERT_EQ(roster()[0][5], "");
+    ASSERT_EQ(check_in(CheckInRecord{8, "张三", "男", "英语", today_at(8, 55)}), CheckInResult::CheckedIn);
+    const Rows check_ins = data.rows("打卡.edb");
+    const Rows recharges = data.rows("充值.edb");
+
+    dialogs.expect_warning(kTwice);
+    double_click_row(0);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(data.rows("打卡.edb"), check_ins);
+    EXPECT_EQ(data.rows("充值.edb"), recharges);
+    EXPECT_EQ(roster()[0][5], "已打卡");
+    EXPECT_EQ(roster()[0][6], "2024年3月1日8时55分");
+    EXPECT_EQ(counters(), QStringList({"1", "1", "0"}));
+
+    // Another subject, or another day, is no second check-in.
+    EXPECT_EQ(check_in(CheckInRecord{8, "张三", "男", "数学", today_at(9)}), CheckInResult::CheckedIn);
+    EXPECT_EQ(check_in(CheckInRecord{8, "张三", "男", "英语", make_datetime(2024, 3, 2, 8, 0, 0)}),
+              CheckInResult::CheckedIn);
+    EXPECT_EQ(data.rows("打卡.edb").size(), 3u);
+}
+
 TEST_F(CheckIn, APickerChangedSinceTheRosterStillChargesTheRowsSubjectAndRefusesTwice) {
     recharge(8, "张三", "男", "数学", 10, 0);
     recharge(8, "张三", "男", "英语", 10, 0);
@@ -151,7 +180,9 @@ TEST_F(CheckIn, AFailedWriteChangesNeitherFile) {
         open();
         start_class("英语");
         refuse_writes(data.path() / refusing);
-        dialogs.expect_error(kCheckInFailed);
+        // SQLite does not say which of the two files refused: both are named.
+        dialogs.expect_failed_write(kCheckInFailed, shown_path(data.path() / "打卡.edb") + "、" +
+                                                        shown_path(data.path() / "充值.edb"));
         double_click_row(0);
         EXPECT_EQ(data.rows("打卡.edb"), Rows{});
         EXPECT_EQ(used_column(), std::vector<std::string>{"2"});

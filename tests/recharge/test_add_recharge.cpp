@@ -227,7 +227,7 @@ TEST_F(AddRecharge, AFailedWriteSaysSoKeepsTheInputsAndRefreshesTheBalances) {
     add_recharge(10002, "英语", 10, 1);  // written by a check-in meanwhile
     refuse_writes(data.path() / "充值.edb");
     fill_inputs(window, "英语", "5");
-    dialogs.expect_error("充值失败！");
+    dialogs.expect_failed_write("充值失败！", shown_path(data.path() / "充值.edb"));
     click(window->按钮充值);
 
     EXPECT_TRUE(dialogs.done());

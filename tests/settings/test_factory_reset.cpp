@@ -93,7 +93,8 @@ TEST_F(FactoryReset, AFileThatCannotBeOpenedMakesTheResetFailAfterTheOthers) {
 
 TEST_F(FactoryReset, AFileThatCannotBeEmptiedMakesTheResetFailAfterTheOthers) {
     refuse_writes(data.path() / "充值.edb");
-    dialogs.expect_input(kResetTitle, kSuperPassword).expect_error(kResetFailed);
+    dialogs.expect_input(kResetTitle, kSuperPassword)
+        .expect_failed_write(kResetFailed, shown_path(data.path() / "充值.edb"));
     click(window->按钮1);
     for (const char* file : {"打卡.edb", "学科.edb", "学生.edb"}) EXPECT_TRUE(data.rows(file).empty()) << file;
     expect_unchanged("充值.edb");

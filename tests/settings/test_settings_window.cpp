@@ -244,7 +244,7 @@ TEST_F(SettingsWindowTest, AFailedSaveSaysSo) {
     SettingsWindow* window = open();
     click(window->选择框打卡);
     refuse_writes(data.path() / "设置.edb");
-    dialogs.expect_error("保存失败！");
+    dialogs.expect_failed_write("保存失败！", shown_path(data.path() / "设置.edb"));
     click(window->按钮保存);
     EXPECT_EQ(settings_rows(), kDefaultSettings);
 }

@@ -273,7 +273,7 @@ TEST_F(SubjectCatalogue, AFailedAddSaysSoAndKeepsTheName) {
     SettingsWindow* window = open_settings();
     refuse_writes(data.path() / "学科.edb");
 
-    dialogs.expect_error("学科添加失败！");
+    dialogs.expect_failed_write("学科添加失败！", shown_path(data.path() / "学科.edb"));
     add_via_window(window, "英语");
 
     EXPECT_EQ(window->编辑框学科->text(), "英语");
@@ -290,7 +290,7 @@ TEST_F(SubjectCatalogue, AFailedDeleteSaysSoAndKeepsTheMarks) {
     refuse_writes(data.path() / "学科.edb");
     recharge->组合框学科->setCurrentIndex(1);
 
-    dialogs.expect_error("学科删除失败！");
+    dialogs.expect_failed_write("学科删除失败！", shown_path(data.path() / "学科.edb"));
     click(window->按钮学科删除);
 
     EXPECT_EQ(subject_rows(), (Rows{{"语文"}, {"数学"}, {"英语"}}));

@@ -107,10 +107,13 @@ TEST_F(StudentAddOnServer, AnInsertTheServerRefusesSaysSoAndWritesNothing) {
         << admin->problem();
     window = open();
 
-    dialogs.expect_error(kAddFailed);
+    dialogs.expect_missing_file(kAddFailed);  // the first line; the server's reason follows
     fill_inputs("乙", 1, "第二中学");
     click(window->按钮添加);
     EXPECT_TRUE(dialogs.done());
+    const QString shown = dialogs.shown().back().text;
+    EXPECT_TRUE(shown.section('\n', 1).startsWith(QString::fromUtf8("数据库服务器 ")) && shown.contains("read-only"))
+        << shown.toStdString();
     EXPECT_EQ(student_rows(), (Rows{{"10001", "甲", "真", "", "", ""}}));
     EXPECT_EQ(window->编辑框姓名->text(), "乙");
     EXPECT_EQ(window->标签学号->text(), "10002");

@@ -182,7 +182,7 @@ TEST_F(StudentChanges, AnAddThatWritesNothingSaysSoAndKeepsTheInputs) {
     auto* recharge = windows.open<FakeRechargeWindow>(context);
     refuse_writes(data.path() / "学生.edb");
 
-    dialogs.expect_error(kAddFailed);
+    dialogs.expect_failed_write(kAddFailed, shown_path(data.path() / "学生.edb"));
     fill_inputs("李四", 1, "第二中学");
     click(window->按钮添加);
     EXPECT_TRUE(dialogs.done());
@@ -323,7 +323,7 @@ TEST_F(StudentChanges, ADeleteThatWritesNothingSaysSo) {
     add_students({student(10001, "张三"), student(10002, "李四")});
     window = open();
     refuse_writes(data.path() / "学生.edb");
-    dialogs.expect_error(kDeleteFailed);
+    dialogs.expect_failed_write(kDeleteFailed, shown_path(data.path() / "学生.edb"));
     delete_row(0);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(student_rows().size(), 2u);

@@ -30,6 +30,12 @@ ScriptedDialogs& ScriptedDialogs::expect_missing_file(const QString& message) {
     script_.push_back({BoxKind::Error, message, true, std::nullopt, true});
     return *this;
 }
+ScriptedDialogs& ScriptedDialogs::expect_failed_write(const QString& message, const QString& place) {
+    Step step{BoxKind::Error, message, true, std::nullopt, true};
+    step.place = place;
+    script_.push_back(step);
+    return *this;
+}
 ScriptedDialogs& ScriptedDialogs::expect_warning(const QString& text) {
     script_.push_back({BoxKind::Warning, text, true, std::nullopt});
     return *this;
@@ -73,7 +79,11 @@ const ScriptedDialogs::Step* ScriptedDialogs::take(BoxKind kind, const QString& 
     current_ = script_.front();
     script_.pop_front();
     const QString compared = current_.first_line_only ? text.section(QLatin1Char('\n'), 0, 0) : text;
-    if (current_.kind != kind || current_.text != compared) {
+    const QString second_line = text.section(QLatin1Char('\n'), 1);
+    const QString place_prefix = current_.place + QString::fromUtf8("：");
+    const bool place_ok = current_.place.isEmpty() ||
+                          (second_line.startsWith(place_prefix) && second_line.size() > place_prefix.size());
+    if (current_.kind != kind || current_.text != compared || !place_ok) {
         ADD_FAILURE() << "expected " << kind_name(current_.kind) << " \""
                       << current_.text.toStdString() << "\" but " << kind_name(kind) << " \""
                       << text.toStdString() << "\" was shown";

@@ -32,6 +32,10 @@ public:
     // the file's message ("没有找到学生数据库！"); lines after it (the path and the
     // reason) are not compared.
     ScriptedDialogs& expect_missing_file(const QString& message);
+    // Expect the error box of a change that failed: the action's message, then a
+    // second line naming the place (a file's full path, or the server) and, after
+    // "：", why; the reason's words are not compared.
+    ScriptedDialogs& expect_failed_write(const QString& message, const QString& place);
     ScriptedDialogs& expect_warning(const QString& text);
     ScriptedDialogs& expect_information(const QString& text);
     ScriptedDialogs& expect_question(const QString& text, bool ok);
@@ -65,6 +69,7 @@ private:
         bool ok = true;
         std::optional<QString> answer;
         bool first_line_only = false;
+        QString place;  // expect_failed_write
     };
     const Step* take(BoxKind kind, const QString& text);
 

@@ -158,6 +158,11 @@ inline QStringList item_texts(const QComboBox* picker) {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// A file's full path as the boxes name it (every link resolved).
+inline QString shown_path(const std::filesystem::path& file) {
+    return QString::fromStdString(std::filesystem::canonical(file).string());
+}
+
 // Makes every later insert, update and delete of the record file fail while reads
 // still work: SQLite triggers that abort each change. Root ignores file permissions,
 // so this is what a read-only file or a full disk looks like to the program.
