@@ -36,6 +36,9 @@ void SettingsWindow::build_layout() {
     编辑框学科 = place(new QLineEdit(分组框1), "编辑框学科", 4, 617, 220, 25);
     按钮学科删除 = place_button(分组框1, "按钮学科删除", "删除", 8, 649, 56, 24);
     按钮学科添加 = place_button(分组框1, "按钮学科添加", "添加", 82, 649, 135, 24);
+    // Tab goes from the name to "添加", the step that follows it, and only then to "删除".
+    QWidget::setTabOrder(编辑框学科, 按钮学科添加);
+    QWidget::setTabOrder(按钮学科添加, 按钮学科删除);
 
     // Right: feature switches and the password.
     外形框2 = place_frame(外形框1, "外形框2", 244, 8, 536, 499);

@@ -23,6 +23,10 @@ bool QtDialogs::question(const QString& text) {
     return run_message_box(*make_message_box(MessageKind::Question, text));
 }
 
+bool QtDialogs::confirm(const QString& text) {
+    return run_message_box(*make_message_box(MessageKind::Confirmation, text));
+}
+
 std::optional<QString> QtDialogs::input(const InputRequest& request) {
     return InputBox::ask(request);
 }

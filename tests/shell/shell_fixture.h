@@ -54,6 +54,7 @@ public:
     void warning(const QString& text) override { script.warning(text); }
     void information(const QString& text) override { script.information(text); }
     bool question(const QString& text) override { return script.question(text); }
+    bool confirm(const QString& text) override { return script.confirm(text); }
     std::optional<QString> input(const InputRequest& request) override {
         ++prompts;
         if (on_input) on_input(prompts);

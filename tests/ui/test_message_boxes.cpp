@@ -87,6 +87,34 @@ TEST(QtDialogs, QuestionIsTrueOnlyForOk) {
     }
 }
 
+TEST(QtDialogs, ConfirmationIsTrueOnlyForYesAndEnterAloneSaysNo) {
+    struct Case {
+        const char* how;
+        ModalAnswers::Step step;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"是", [](QWidget* b) { testing::click_button(b, "是"); }, true},
+        {"否", [](QWidget* b) { testing::click_button(b, "否"); }, false},
+        {"Return", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, false},
+        {"Esc", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+        {"close", [](QWidget* b) { b->close(); }, false},
+    };
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        ModalAnswers answers({[&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "信息：") << c.how;
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(box->text(), "确定要删除学科 语文 吗？");
+            EXPECT_EQ(button_texts(*box), QStringList({"否", "是"}));
+            c.step(box);
+        }});
+        EXPECT_EQ(dialogs.confirm("确定要删除学科 语文 吗？"), c.expected) << c.how;
+    }
+}
+
 TEST(QtDialogs, MessageBoxesShowTheirKindAndReturnOnOk) {
     QtDialogs dialogs;
     const auto expect_box = [](QMessageBox::Icon icon) {
