@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   libsqlite3-dev sqlite3
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own dialogs (the save dialog) in the user's language, Chinese by default
+  qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Excel export, and reading the written files back in its tests
   libxlsxwriter-dev python3-openpyxl unzip
