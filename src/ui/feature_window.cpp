@@ -15,6 +15,8 @@ void place_under_main(QWidget* feature_window, const QWidget* main_window) {
 FeatureWindow::FeatureWindow(AppContext& context, Feature feature, const char* object_name)
     : QWidget(context.windows.main_window(), Qt::Window), context_(context), feature_(feature) {
     setObjectName(QString::fromUtf8(object_name));
+    // The window system would show the executable's name.
+    setWindowTitle(QString::fromUtf8(kProgramName));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(800, 700);
 }

@@ -31,6 +31,9 @@ struct AppContext {
     WindowDirectory& windows;
 };
 
+// The program's name, the caption of every window that has none of its own.
+inline constexpr const char* kProgramName = "青禾班务通";
+
 // Moves a feature window to the main window's left edge, 120 pixels below its top.
 void place_under_main(QWidget* feature_window, const QWidget* main_window);
 
