@@ -57,6 +57,7 @@ void StudentWindow::build_layout() {
     超级列表框学生->add_column(text("就读学校"), 120, Qt::AlignLeft);
     超级列表框学生->add_column(text("家长电话"), 130, Qt::AlignLeft);
     超级列表框学生->add_column(text("备注"), 250, Qt::AlignLeft);
+    let_give_height(超级列表框学生);
     标签9 = place_label(外形框1, "标签9", "学生总数：", 16, 560, 75, 16);
     标签总数 = place_label(外形框1, "标签总数", "0", 93, 558, 70, 19);
     标签11 = place_label(外形框1, "标签11", "人", 176, 560, 24, 16);
