@@ -18,6 +18,8 @@ packages=(
   libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests
   fonts-wqy-microhei xvfb xauth xdotool xclip x11-utils imagemagick locales
+  # a window manager, for the windows' frames in the end-to-end test of small screens
+  openbox
 )
 
 missing=()

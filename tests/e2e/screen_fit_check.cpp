@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
@@ -86,11 +87,17 @@ TEST(ScreenFit, EveryControlOfEveryWindowCanBeReached) {
     ASSERT_TRUE(main.created());
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // A window manager tells the frame it gives a window a little after showing it.
+    if (const char* framed = getenv("SCREEN_FIT_FRAMED"); framed && *framed) {
+        const QDeadlineTimer deadline(10000);
+        while (main.frameGeometry().height() <= main.height() && !deadline.hasExpired()) QTest::qWait(20);
+        ASSERT_GT(main.frameGeometry().height(), main.height()) << "the window manager gave no frame";
+    }
 
     const QRect available = main.screen()->availableGeometry();
     std::cout << "screen " << main.screen()->geometry().width() << " x " << main.screen()->geometry().height()
               << ", available " << available.width() << " x " << available.height() << std::endl;
-    if (const char* expected = getenv("SCREEN_FIT_AVAILABLE"))
+    if (const char* expected = getenv("SCREEN_FIT_AVAILABLE"); expected && *expected)
         ASSERT_EQ(QStringLiteral("%1x%2").arg(available.width()).arg(available.height()), QString(expected));
     EXPECT_TRUE(available.contains(main.frameGeometry()));
 
