@@ -42,8 +42,8 @@ public:
 struct WindowFitTest : WindowTest {
     void SetUp() override { window = windows.open<Drawn>(context); }
 
-    // Every control's rectangle in the window's client area, or on the canvas of the
-    // scroll area that fills it.
+    // A control's rectangle in the window's client area, as far as the window is
+    // scrolled: where the user sees it.
     QRect in_window(const QWidget* w) const { return QRect(w->mapTo(window, QPoint()), w->size()); }
 
     Drawn* window = nullptr;
