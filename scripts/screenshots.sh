@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots for README: builds the program as ./run.sh does (build/release), makes
-# a demo data folder with `qinghe-init DIR --demo`, starts the program under Xvfb,
-# opens each feature window from the toolbar and saves docs/screenshots/*.png:
+# a demo data folder with `qinghe-init DIR --demo`, starts the program under Xvfb on
+# a 1366 x 768 screen, a common laptop's, where each feature window takes the height
+# left below the main window (its lists a little shorter than drawn), opens each
+# feature window from the toolbar and saves docs/screenshots/*.png:
 # main.png (the main window), then checkin.png, recharge.png, students.png,
 # query.png and settings.png (the main window with that feature window under it).
 set -euo pipefail
@@ -15,7 +17,8 @@ cmake --build "$build" --target qinghe qinghe-init
 
 # The end-to-end helpers: Xvfb on a free display, waiting for windows, clicks.
 source "$root/tests/e2e/lib.sh"
-e2e_setup "$build/src/app/qinghe" "$build/tools/qinghe-init"
+screen_height=768
+E2E_SCREEN=1366x$screen_height e2e_setup "$build/src/app/qinghe" "$build/tools/qinghe-init"
 command -v import >/dev/null || e2e_fail "imagemagick is not installed (scripts/setup.sh installs it)"
 
 out="$root/docs/screenshots"
@@ -31,9 +34,22 @@ main_y=$Y
 # Lets the newest window finish painting; screenshots only, never a test.
 settle() { sleep 0.8; }
 
-# shoot FILE HEIGHT: the screen region of the main window's column, HEIGHT tall.
+# The width of the program's widest window: 800, or a little more for a window that
+# scrolls, with its scroll bar beside the 800 pixels.
+column_width() {
+  local id width=800
+  for id in $(xdotool search --onlyvisible --pid "$E2E_PID"); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    ((WIDTH > width)) && width=$WIDTH
+  done
+  echo "$width"
+}
+
+# shoot FILE HEIGHT: the screen region of the main window's column, HEIGHT tall or
+# down to the bottom of the screen.
 shoot() {
-  import -window root -crop "800x$2+$main_x+$main_y" +repage "$out/$1"
+  local height=$(($2 < screen_height - main_y ? $2 : screen_height - main_y))
+  import -window root -crop "$(column_width)x$height+$main_x+$main_y" +repage "$out/$1"
   e2e_log "saved docs/screenshots/$1"
 }
 
@@ -63,7 +79,7 @@ for name in checkin recharge students query settings; do
   e2e_wait_more_windows "$before"
   show_contents "$name"
   # Out of the picture: the pointer would leave a hover mark on the toolbar.
-  xdotool mousemove 1000 880
+  xdotool mousemove 1300 700
   settle
   shoot "$name.png" 820
   k=$((k + 1))

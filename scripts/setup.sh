@@ -9,6 +9,8 @@ packages=(
   clang libclang-rt-14-dev
   libsqlite3-dev sqlite3
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own dialogs (the save dialog) in the user's language, Chinese by default
+  qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Excel export, and reading the written files back in its tests
   libxlsxwriter-dev python3-openpyxl unzip
@@ -18,6 +20,8 @@ packages=(
   fonts-wqy-microhei xvfb xauth xdotool xclip x11-utils imagemagick locales
   # the Debian package (dpkg-shlibdeps works out its Depends) and its checks
   dpkg-dev file lintian desktop-file-utils appstream
+  # a window manager, for the windows' frames in the end-to-end test of small screens
+  openbox
 )
 
 missing=()

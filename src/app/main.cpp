@@ -17,6 +17,7 @@
 #include "ui/clock.h"
 #include "ui/dialogs.h"
 #include "ui/fatal_box.h"
+#include "ui/qt_translations.h"
 #include "ui/server_problem_box.h"
 #include "ui/widgets.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     qinghe::apply_application_font();
+    qinghe::install_qt_translation();
     qinghe::install_fatal_error_box();
     qinghe::install_server_problem_box();
 

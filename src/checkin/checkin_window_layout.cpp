@@ -42,6 +42,7 @@ void CheckInWindow::build_layout() {
     超级列表框上课->add_column(text("学科"), 210, Qt::AlignHCenter);
     超级列表框上课->add_column(text("打卡状态"), 100, Qt::AlignHCenter);
     超级列表框上课->add_column(text("打卡时间"), 300, Qt::AlignLeft);
+    let_give_height(超级列表框上课);
 
     标签1 = place_label(this, "标签1", "当前学科学生总数：", 21, 668, 146, 22);
     标签总数 = place_label(this, "标签总数", "0", 169, 668, 70, 22);

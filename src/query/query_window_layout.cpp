@@ -89,6 +89,7 @@ void QueryWindow::build_layout() {
     超级列表框打卡->add_column(text("性别"), 50, Qt::AlignHCenter);
     超级列表框打卡->add_column(text("学科"), 210);
     超级列表框打卡->add_column(text("打卡时间"), 280);
+    let_give_height(超级列表框打卡);
 
     // "充值记录"
     分组框3 = place(new QGroupBox(text("按姓名或学号搜索"), 充值记录页), "分组框3", 5, 33, 770, 56);
@@ -112,6 +113,7 @@ void QueryWindow::build_layout() {
     超级列表框充值->add_column(text("学科"), 210);
     超级列表框充值->add_column(text("充值课时"), 90, Qt::AlignRight);
     超级列表框充值->add_column(text("充值时间"), 280);
+    let_give_height(超级列表框充值);
     标签19 = place_label(充值记录页, "标签19", "本页合计充值课时：", 22, 651, 121, 20);
     标签充值合计 = total_label(充值记录页, "标签充值合计", 151, 649, 106, 24);
     标签21 = place_label(充值记录页, "标签21", "节", 265, 653, 16, 16);
@@ -133,6 +135,7 @@ void QueryWindow::build_layout() {
     超级列表框学科->add_column(text("学科课时"), 90, Qt::AlignRight);
     超级列表框学科->add_column(text("已用课时"), 90, Qt::AlignRight);
     超级列表框学科->add_column(text("剩余课时"), 90, Qt::AlignRight);
+    let_give_height(超级列表框学科);
     标签23 = place_label(学科查询页, "标签23", "课时总计：", 14, 650, 65, 20);
     标签课时总计 = total_label(学科查询页, "标签课时总计", 87, 648, 80, 24);
     标签25 = place_label(学科查询页, "标签25", "节", 174, 652, 16, 16);

@@ -19,10 +19,10 @@ bool RechargeWindow::hours_confirmed(int32_t hours) {
     // Both filled in one pass: a name holding "%2" stays as it is.
     const QString name = 标签姓名->text();
     if (hours < 0)
-        return context().dialogs.question_default_no(
+        return context().dialogs.confirm(
             QString::fromUtf8("将为 %1 减少 %2 课时，确定吗？").arg(name, QString::number(-int64_t{hours})));
     if (hours > kHoursAskedAbout)
-        return context().dialogs.question_default_no(
+        return context().dialogs.confirm(
             QString::fromUtf8("将为 %1 充值 %2 课时，确定吗？").arg(name, QString::number(hours)));
     return true;
 }

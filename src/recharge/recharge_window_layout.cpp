@@ -29,6 +29,7 @@ void RechargeWindow::build_layout() {
     超级列表框学生->add_column(text("序号"), 50, Qt::AlignLeft);
     超级列表框学生->add_column(text("识别学号"), 100, Qt::AlignLeft);
     超级列表框学生->add_column(text("姓名"), 130, Qt::AlignHCenter);
+    let_give_height(超级列表框学生);
 
     // Top right: the shown student.
     外形框2 = place_frame(this, "外形框2", 312, 8, 480, 176);
@@ -50,6 +51,7 @@ void RechargeWindow::build_layout() {
     超级列表框学科->add_column(text("总课时"), 100, Qt::AlignRight);
     超级列表框学科->add_column(text("已上"), 50, Qt::AlignRight);
     超级列表框学科->add_column(text("剩余"), 50, Qt::AlignRight);
+    let_give_height(超级列表框学科);
     标签9 = place_label(外形框3, "标签9", text("课时总计："), 12, 198, 64, 24);
     标签总计 = place_label(外形框3, "标签总计", QString(), 68, 198, 72, 24);
     标签11 = place_label(外形框3, "标签11", text("已用合计："), 176, 198, 53, 24);

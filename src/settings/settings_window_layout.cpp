@@ -33,9 +33,13 @@ void SettingsWindow::build_layout() {
     分组框1 = place(new QGroupBox(外形框1), "分组框1", 7, 1, 230, 682);
     标签1 = place_label(分组框1, "标签1", "学科管理", 54, 12, 87, 24);
     选择列表框学科 = place(new QListWidget(分组框1), "选择列表框学科", 4, 38, 220, 575);
+    let_give_height(选择列表框学科);
     编辑框学科 = place(new QLineEdit(分组框1), "编辑框学科", 4, 617, 220, 25);
     按钮学科删除 = place_button(分组框1, "按钮学科删除", "删除", 8, 649, 56, 24);
     按钮学科添加 = place_button(分组框1, "按钮学科添加", "添加", 82, 649, 135, 24);
+    // Tab goes from the name to "添加", the step that follows it, and only then to "删除".
+    QWidget::setTabOrder(编辑框学科, 按钮学科添加);
+    QWidget::setTabOrder(按钮学科添加, 按钮学科删除);
 
     // Right: feature switches and the password.
     外形框2 = place_frame(外形框1, "外形框2", 244, 8, 536, 499);

@@ -69,14 +69,19 @@ void SettingsWindow::add_subject_clicked() {
 void SettingsWindow::delete_subjects_clicked() {
     Dialogs& dialogs = context().dialogs;
     std::vector<std::string> checked;
+    QStringList shown;
     for (int row = 0; row < 选择列表框学科->count(); ++row) {
         const QListWidgetItem* item = 选择列表框学科->item(row);
-        if (item->checkState() == Qt::Checked) checked.push_back(item->data(kStoredName).toByteArray().toStdString());
+        if (item->checkState() != Qt::Checked) continue;
+        checked.push_back(item->data(kStoredName).toByteArray().toStdString());
+        shown << item->text();
     }
     if (checked.empty()) {
         dialogs.warning(QString::fromUtf8("请选择要删除的学科！要选中前面的 勾 哦！"));
         return;
     }
+    if (!dialogs.confirm(QString::fromUtf8("确定要删除学科 %1 吗？").arg(shown.join(QString::fromUtf8("、")))))
+        return;
     const SubjectDelete result = delete_subject_records(checked);
     switch (result) {
         case SubjectDelete::NoFile:

@@ -75,6 +75,9 @@ void StudentWindow::delete_student() {
         dialogs.warning(QString::fromUtf8("请选择要删除的学生信息！"));
         return;
     }
+    const QString asked = QString::fromUtf8("确定要删除学生 %1 %2 吗？")
+                              .arg(超级列表框学生->cell(row, 1), 超级列表框学生->cell(row, 2));
+    if (!dialogs.confirm(asked)) return;
     const int32_t number = text_to_int(超级列表框学生->cell(row, 1).toStdString());
     switch (delete_student_record(number)) {
         case StudentDelete::NoFile:

@@ -39,6 +39,9 @@ void StudentWindow::build_layout() {
     编辑框备注 = place(new QLineEdit(外形框2), "编辑框备注", 298, 60, 238, 24);
     按钮删除 = place_button(外形框2, "按钮删除", "删除", 596, 60, 64, 24);
     按钮添加 = place_button(外形框2, "按钮添加", "添加", 680, 60, 64, 24);
+    // Tab goes from the inputs to "添加", the step that follows them, and only then to "删除".
+    QWidget::setTabOrder(编辑框备注, 按钮添加);
+    QWidget::setTabOrder(按钮添加, 按钮删除);
 
     // Lower frame: the list, the search and the counters.
     外形框1 = place_frame(this, "外形框1", 8, 110, 784, 585);
@@ -54,6 +57,7 @@ void StudentWindow::build_layout() {
     超级列表框学生->add_column(text("就读学校"), 120, Qt::AlignLeft);
     超级列表框学生->add_column(text("家长电话"), 130, Qt::AlignLeft);
     超级列表框学生->add_column(text("备注"), 250, Qt::AlignLeft);
+    let_give_height(超级列表框学生);
     标签9 = place_label(外形框1, "标签9", "学生总数：", 16, 560, 75, 16);
     标签总数 = place_label(外形框1, "标签总数", "0", 93, 558, 70, 19);
     标签11 = place_label(外形框1, "标签11", "人", 176, 560, 24, 16);

@@ -23,10 +23,8 @@ bool QtDialogs::question(const QString& text) {
     return run_message_box(*make_message_box(MessageKind::Question, text));
 }
 
-bool QtDialogs::question_default_no(const QString& text) {
-    const auto box = make_message_box(MessageKind::Question, text);
-    box->setDefaultButton(QMessageBox::Cancel);
-    return run_message_box(*box);
+bool QtDialogs::confirm(const QString& text) {
+    return run_message_box(*make_message_box(MessageKind::Confirmation, text));
 }
 
 std::optional<QString> QtDialogs::input(const InputRequest& request) {

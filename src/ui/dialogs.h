@@ -29,9 +29,10 @@ public:
     virtual void information(const QString& text) = 0;  // information icon, OK
     // Question icon, OK and Cancel; true for OK. Closing the box counts as Cancel.
     virtual bool question(const QString& text) = 0;
-    // The same box with Cancel as its default button, for a step that is easily
-    // regretted: Return, like Esc, answers Cancel.
-    virtual bool question_default_no(const QString& text) { return question(text); }
+    // Asked before something is removed for good: question icon, "是" and "否" with "否"
+    // the default, so that Enter alone never removes anything; true for "是". Closing
+    // the box counts as "否", and so do stand-ins that never meet one.
+    virtual bool confirm(const QString&) { return false; }
     // The entered text on OK; nothing on Cancel.
     virtual std::optional<QString> input(const InputRequest& request) = 0;
     // The save-file dialog: the chosen path on OK (an existing file's replacement
@@ -46,7 +47,7 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     bool question(const QString& text) override;
-    bool question_default_no(const QString& text) override;
+    bool confirm(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 };

@@ -1,6 +1,9 @@
 #include "ui/feature_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace qinghe {
@@ -10,13 +13,30 @@ void place_under_main(QWidget* feature_window, const QWidget* main_window) {
     // whole-pixel positions is the exact sum.
     const int top = static_cast<int>(std::trunc(double(main_window->y()) + 120.0));
     feature_window->move(main_window->x(), top);
+    if (auto* window = qobject_cast<FeatureWindow*>(feature_window)) window->fit_to_screen();
 }
 
 FeatureWindow::FeatureWindow(AppContext& context, Feature feature, const char* object_name)
     : QWidget(context.windows.main_window(), Qt::Window), context_(context), feature_(feature) {
     setObjectName(QString::fromUtf8(object_name));
+    // The window system would show the executable's name.
+    setWindowTitle(QString::fromUtf8(kProgramName));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(800, 700);
+}
+
+void FeatureWindow::fit_to_screen() {
+    const QWidget* main = context_.windows.main_window();
+    const QScreen* screen = QGuiApplication::screenAt(pos());
+    if (screen == nullptr) screen = main->screen();
+    if (screen == nullptr) return;
+    // This window gets the frame the main window has: title bar and borders, known
+    // once the main window is shown (none before, and none without a window manager).
+    const int frame = main->frameGeometry().height() - main->height();
+    const QRect available = screen->availableGeometry();
+    // Where the main window was dragged low, the window still shows its top rows.
+    constexpr int kLeastHeight = 150;
+    fit_height(std::max(kLeastHeight, available.y() + available.height() - y() - frame));
 }
 
 void FeatureWindow::close_window() {

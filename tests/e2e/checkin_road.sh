@@ -51,6 +51,9 @@ main=$(e2e_wait_window "青禾班务通")
 
 # 1. The student register: name, sex 男 (the first item), add.
 students=$(open_feature 2)
+# A feature window has no caption of its own: the window manager shows the program's name.
+[ "$(xdotool getwindowname "$students")" = "青禾班务通" ] ||
+  e2e_fail "the student window is titled \"$(xdotool getwindowname "$students")\""
 e2e_type_into "$students" "${NAME_BOX[@]}" "$NAME"
 e2e_click "$students" "${SEX_PICKER[@]}"
 xdotool key Down

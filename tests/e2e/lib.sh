@@ -61,15 +61,29 @@ e2e_poll() {
 
 _e2e_display_ready() { [ -s "$E2E_TMP/display" ]; }
 
-# Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never clash.
+# e2e_start_xvfb [SIZE]: starts Xvfb on a display it picks itself (-displayfd), so
+# parallel runs never clash; the screen is SIZE (WIDTHxHEIGHT), else $E2E_SCREEN, else
+# 1024x900.
 e2e_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp -noreset \
+  local size=${1:-${E2E_SCREEN:-1024x900}}
+  rm -f "$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
     3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
-  _e2e_pids+=($!)
+  E2E_XVFB_PID=$!
+  _e2e_pids+=("$E2E_XVFB_PID")
   e2e_poll _e2e_display_ready || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   export QT_QPA_PLATFORM=xcb
-  e2e_log "Xvfb on $DISPLAY"
+  e2e_log "Xvfb on $DISPLAY, $size"
+}
+
+# e2e_stop_xvfb: stops the Xvfb that e2e_start_xvfb started last.
+e2e_stop_xvfb() {
+  if [ -n "${E2E_XVFB_PID:-}" ]; then
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+    wait "$E2E_XVFB_PID" 2>/dev/null || true
+    E2E_XVFB_PID=
+  fi
 }
 
 # e2e_make_data [qinghe-init options]: a fresh data folder; prints its path.

@@ -54,7 +54,7 @@ TEST_F(AddRecharge, StoresTheShownStudentTheSubjectTheHoursAndTheClockLabelsTime
     clock.set(make_datetime(2024, 3, 2, 14, 5, 9));
     QTRY_COMPARE(window->标签时间->text(), QString("2024年3月2日14时5分9秒"));
     fill_inputs(window, "数学", "-4");
-    dialogs.expect_question_default_no("将为 李四 减少 4 课时，确定吗？", true).expect_information(kDone);
+    dialogs.expect_confirmation("将为 李四 减少 4 课时，确定吗？", true).expect_information(kDone);
     click(window->按钮充值);
     EXPECT_EQ(data.rows("充值.edb").back(),
               (std::vector<std::string>{"10002", "李四", "女", "2024年3月2日14时5分9秒", "数学", "-4", "0"}));
@@ -181,7 +181,7 @@ TEST_F(AddRecharge, TakingHoursBackOrBookingMoreThanFiveHundredAsksFirst) {
         SCOPED_TRACE(c.hours.toStdString());
         const size_t before = data.rows("充值.edb").size();
         fill_inputs(window, "英语", c.hours);
-        if (c.question) dialogs.expect_question_default_no(c.question, c.ok);
+        if (c.question) dialogs.expect_confirmation(c.question, c.ok);
         if (c.stored) dialogs.expect_information(kDone);
         click(window->按钮充值);
         EXPECT_TRUE(dialogs.done());
@@ -197,7 +197,7 @@ TEST_F(AddRecharge, TakingHoursBackOrBookingMoreThanFiveHundredAsksFirst) {
     // The hours booked add up beyond 32 bits: -5 - 600 + 500 + 2147483647.
     EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "2147483542", "0", "2147483542"}}));
 
-    dialogs.expect_question_default_no("将为 李四 充值 2147483647 课时，确定吗？", true).expect_information(kDone);
+    dialogs.expect_confirmation("将为 李四 充值 2147483647 课时，确定吗？", true).expect_information(kDone);
     fill_inputs(window, "数学", "2147483647");
     click(window->按钮充值);
     add_recharge(10002, "数学", 3, 2);  // check-ins meanwhile

@@ -79,7 +79,7 @@ TEST_F(StudentLookup, EveryControlSitsAtItsPlaceUnderItsName) {
     });
     EXPECT_EQ(window->size(), QSize(800, 700));
     EXPECT_EQ(window->pos(), QPoint(60, 122));
-    EXPECT_EQ(window->windowTitle(), "");
+    EXPECT_EQ(window->windowTitle(), "青禾班务通");  // no caption of its own: the program's name
 
     const std::pair<QLabel*, const char*> captions[] = {
         {window->标签18, "姓名关键字："}, {window->标签1, "学号："},      {window->标签3, "姓名："},

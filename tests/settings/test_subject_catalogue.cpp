@@ -158,13 +158,36 @@ TEST_F(SubjectCatalogue, DeletingTwoCheckedSubjectsShowsOneSuccessBox) {
     set_checked(window->选择列表框学科, 0, true);
     set_checked(window->选择列表框学科, 3, true);
 
-    dialogs.expect_information(kDeleted);
+    dialogs.expect_confirmation("确定要删除学科 语文、数学 吗？", true).expect_information(kDeleted);
     click(window->按钮学科删除);
 
     // Each checked item removes the first record with its text.
     EXPECT_EQ(subject_rows(), (Rows{{"英语"}, {"数学"}}));
     EXPECT_EQ(item_texts(window->选择列表框学科), QStringList({"英语", "数学"}));
     EXPECT_TRUE(checked_texts(window->选择列表框学科).isEmpty());
+}
+
+TEST_F(SubjectCatalogue, DeletingAsksFirstAndNoKeepsTheSubjectsAndTheirMarks) {
+    add_subjects({"语文", "数学"});
+    SettingsWindow* window = open_settings();
+    set_checked(window->选择列表框学科, 1, true);
+
+    dialogs.expect_confirmation("确定要删除学科 数学 吗？", false);
+    click(window->按钮学科删除);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(subject_rows(), (Rows{{"语文"}, {"数学"}}));
+    EXPECT_EQ(checked_texts(window->选择列表框学科), QStringList({"数学"}));
+}
+
+TEST_F(SubjectCatalogue, AddComesBeforeDeleteInTheTabOrder) {
+    SettingsWindow* window = open_settings();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->编辑框学科->setFocus();
+    QTest::keyClick(window->编辑框学科, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->按钮学科添加);
+    QTest::keyClick(window->按钮学科添加, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->按钮学科删除);
 }
 
 TEST_F(SubjectCatalogue, DeletingASubjectLeavesRechargesAndCheckInsAlone) {
@@ -180,7 +203,7 @@ TEST_F(SubjectCatalogue, DeletingASubjectLeavesRechargesAndCheckInsAlone) {
     SettingsWindow* window = open_settings();
 
     set_checked(window->选择列表框学科, 0, true);
-    dialogs.expect_information(kDeleted);
+    dialogs.expect_confirmation("确定要删除学科 语文 吗？", true).expect_information(kDeleted);
     click(window->按钮学科删除);
 
     EXPECT_EQ(subject_rows(), (Rows{{"数学"}}));
@@ -198,7 +221,8 @@ TEST_F(SubjectCatalogue, DeletingASubjectStoredInAnotherEncodingRemovesExactlyIt
     SettingsWindow* window = open_settings();
     set_checked(window->选择列表框学科, 0, true);
 
-    dialogs.expect_information(kDeleted);
+    dialogs.expect_confirmation("确定要删除学科 " + window->选择列表框学科->item(0)->text() + " 吗？", true)
+        .expect_information(kDeleted);
     click(window->按钮学科删除);
     EXPECT_EQ(subject_rows(), (Rows{{"数学"}, {"\xef\xbf\xbd\xef\xbf\xbd"}}));
 }
@@ -213,7 +237,7 @@ TEST_F(SubjectCatalogue, DeletingSubjectsNoLongerInTheFileSaysItFailed) {
     ASSERT_TRUE(store.clear_records());
     store.close_file();
 
-    dialogs.expect_error("学科删除失败！");
+    dialogs.expect_confirmation("确定要删除学科 语文 吗？", true).expect_error("学科删除失败！");
     click(window->按钮学科删除);
     EXPECT_EQ(window->选择列表框学科->count(), 0);
 }
@@ -262,7 +286,7 @@ TEST_F(SubjectCatalogue, WithoutTheFileAddAndDeleteSayItAndKeepTheInput) {
     click(window->按钮学科添加);
     EXPECT_EQ(window->编辑框学科->text(), "英语");
 
-    dialogs.expect_missing_file(kNoSubjectFile);
+    dialogs.expect_confirmation("确定要删除学科 数学 吗？", true).expect_missing_file(kNoSubjectFile);
     click(window->按钮学科删除);
     EXPECT_EQ(checked_texts(window->选择列表框学科), QStringList({"数学"}));
     EXPECT_FALSE(std::filesystem::exists(data.path() / "学科.edb"));
@@ -290,7 +314,8 @@ TEST_F(SubjectCatalogue, AFailedDeleteSaysSoAndKeepsTheMarks) {
     refuse_writes(data.path() / "学科.edb");
     recharge->组合框学科->setCurrentIndex(1);
 
-    dialogs.expect_failed_write("学科删除失败！", shown_path(data.path() / "学科.edb"));
+    dialogs.expect_confirmation("确定要删除学科 语文、英语 吗？", true)
+        .expect_failed_write("学科删除失败！", shown_path(data.path() / "学科.edb"));
     click(window->按钮学科删除);
 
     EXPECT_EQ(subject_rows(), (Rows{{"语文"}, {"数学"}, {"英语"}}));

@@ -54,7 +54,7 @@ public:
     void warning(const QString& text) override { script.warning(text); }
     void information(const QString& text) override { script.information(text); }
     bool question(const QString& text) override { return script.question(text); }
-    bool question_default_no(const QString& text) override { return script.question_default_no(text); }
+    bool confirm(const QString& text) override { return script.confirm(text); }
     std::optional<QString> input(const InputRequest& request) override {
         ++prompts;
         if (on_input) on_input(prompts);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "shell_fixture.h"
 
@@ -91,6 +92,9 @@ TEST_F(FeatureWindows, EachButtonOpensItsWindowUnderTheMainWindow) {
         EXPECT_EQ(opened->parentWidget(), &w);
         EXPECT_TRUE(opened->isWindow());
         EXPECT_EQ(opened->pos(), QPoint(w.x(), w.y() + 120));
+        // Without a caption of its own it shows the program's name, not the executable's.
+        EXPECT_EQ(opened->windowTitle(), "青禾班务通");
+        EXPECT_EQ(opened->windowHandle()->title(), "青禾班务通");
     }
     // Separators (the even numbers) and unknown numbers open nothing.
     for (int item : {0, 2, 4, 6, 8, 10, -1}) w.toolbar_item_clicked(item);

@@ -51,10 +51,14 @@ struct StudentChanges : StudentWindowTest {
         return {window->编辑框姓名->text(), window->组合框性别->currentText(), window->编辑框学校->text(),
                 window->编辑框电话->text(), window->编辑框备注->text()};
     }
-    void delete_row(int row) {
+    // Selects the row and expects the question "删除" asks about its student, answered
+    // "是"; the test then expects the outcome and presses "删除".
+    void choose_for_delete(int row) {
         click_row(window->超级列表框学生, row);
         ASSERT_EQ(window->超级列表框学生->selected_row(), row);
-        click(window->按钮删除);
+        dialogs.expect_confirmation(QString("确定要删除学生 %1 %2 吗？")
+                                        .arg(window->超级列表框学生->cell(row, 1), window->超级列表框学生->cell(row, 2)),
+                                    true);
     }
 };
 
@@ -203,8 +207,9 @@ TEST_F(StudentChanges, AnAddRefillsAnOpenRechargeWindowOnly) {
     EXPECT_EQ(recharge->seen, 1u);  // the new student was there to be listed
 
     // A delete does not refill it.
+    choose_for_delete(0);
     dialogs.expect_information(kDeleted);
-    delete_row(0);
+    click(window->按钮删除);
     EXPECT_EQ(recharge->fills, 1);
 
     // Once the recharge window is closed, an add has nothing to refill.
@@ -238,8 +243,9 @@ TEST_F(StudentChanges, DeletingRemovesTheRowsStudentAndLeavesRechargesAndCheckIn
     const Rows check_ins = data.rows("打卡.edb");
     window = open();
 
+    choose_for_delete(1);
     dialogs.expect_information(kDeleted);
-    delete_row(1);
+    click(window->按钮删除);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(student_rows(), (Rows{{"10001", "张三", "真", "", "", ""}, {"10003", "王五", "真", "", "", ""}}));
     EXPECT_EQ(data.rows("充值.edb"), recharges);
@@ -252,6 +258,33 @@ TEST_F(StudentChanges, DeletingRemovesTheRowsStudentAndLeavesRechargesAndCheckIn
     dialogs.expect_warning(kNoSelection);
     click(window->按钮删除);
     EXPECT_EQ(student_rows().size(), 2u);
+}
+
+TEST_F(StudentChanges, DeletingAsksFirstNamingTheStudentAndNoKeepsHim) {
+    add_students({student(10001, "张三"), student(10002, "李四", false)});
+    window = open();
+    click_row(window->超级列表框学生, 1);
+
+    dialogs.expect_confirmation("确定要删除学生 10002 李四 吗？", false);
+    click(window->按钮删除);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(student_rows().size(), 2u);
+    EXPECT_EQ(window->超级列表框学生->selected_row(), 1);  // nothing reloaded
+
+    dialogs.expect_confirmation("确定要删除学生 10002 李四 吗？", true).expect_information(kDeleted);
+    click(window->按钮删除);
+    EXPECT_EQ(student_rows(), (Rows{{"10001", "张三", "真", "", "", ""}}));
+}
+
+TEST_F(StudentChanges, AddComesBeforeDeleteInTheTabOrder) {
+    window = open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->编辑框备注->setFocus();
+    QTest::keyClick(window->编辑框备注, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->按钮添加);
+    QTest::keyClick(window->按钮添加, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->按钮删除);
 }
 
 TEST_F(StudentChanges, DeletingTheLastRecordFreesItsNumberOnlyWhenNothingNamesIt) {
@@ -277,8 +310,9 @@ TEST_F(StudentChanges, DeletingTheLastRecordFreesItsNumberOnlyWhenNothingNamesIt
         window = open();
         EXPECT_EQ(window->标签学号->text(), "4");
 
+        choose_for_delete(2);
         dialogs.expect_information(kDeleted);
-        delete_row(2);
+        click(window->按钮删除);
         EXPECT_EQ(window->标签学号->text(), QString::fromUtf8(c.next));
 
         // The next student gets that number, and with it no one else's hours.
@@ -295,8 +329,9 @@ TEST_F(StudentChanges, DeletingAShownNumberTwiceInTheFileDeletesTheFirstRecord) 
     // Only a file changed by other means holds a number twice.
     add_students({student(7, "甲"), student(8, "乙"), student(7, "丙")});
     window = open();
+    choose_for_delete(2);
     dialogs.expect_information(kDeleted);
-    delete_row(2);
+    click(window->按钮删除);
     EXPECT_EQ(student_rows(), (Rows{{"8", "乙", "真", "", "", ""}, {"7", "丙", "真", "", "", ""}}));
 }
 
@@ -312,8 +347,9 @@ TEST_F(StudentChanges, DeletingAStudentNoLongerInTheFileWarnsAndReloads) {
         ASSERT_TRUE(store.purge_deleted());
         store.close_file();
     }
+    choose_for_delete(1);
     dialogs.expect_warning(kNotFound);
-    delete_row(1);
+    click(window->按钮删除);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(list_column(window->超级列表框学生, 2), QStringList({"张三"}));
     EXPECT_EQ(counters(window), QStringList({"1", "1", "0"}));
@@ -323,8 +359,9 @@ TEST_F(StudentChanges, ADeleteThatWritesNothingSaysSo) {
     add_students({student(10001, "张三"), student(10002, "李四")});
     window = open();
     refuse_writes(data.path() / "学生.edb");
+    choose_for_delete(0);
     dialogs.expect_failed_write(kDeleteFailed, shown_path(data.path() / "学生.edb"));
-    delete_row(0);
+    click(window->按钮删除);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(student_rows().size(), 2u);
     EXPECT_EQ(list_column(window->超级列表框学生, 2), QStringList({"张三", "李四"}));
@@ -346,7 +383,7 @@ TEST_F(StudentChanges, ARegisterThatCannotBeReadStopsAddAndDeleteWritingNothing)
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(inputs(), QStringList({"李四", "女", "学校", "", ""}));
 
-    dialogs.expect_missing_file(kNoStudentFile);
+    dialogs.expect_confirmation("确定要删除学生 10001 张三 吗？", true).expect_missing_file(kNoStudentFile);
     click(window->按钮删除);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(list_column(window->超级列表框学生, 2), QStringList({"张三"}));  // not reloaded

@@ -11,7 +11,7 @@ const char* kind_name(BoxKind k) {
         case BoxKind::Warning: return "warning box";
         case BoxKind::Information: return "information box";
         case BoxKind::Question: return "question box";
-        case BoxKind::QuestionDefaultNo: return "question box (default Cancel)";
+        case BoxKind::Confirmation: return "confirmation box";
         case BoxKind::Input: return "input box";
         case BoxKind::SaveFile: return "save-file dialog";
     }
@@ -48,8 +48,8 @@ ScriptedDialogs& ScriptedDialogs::expect_question(const QString& text, bool ok) 
     script_.push_back({BoxKind::Question, text, ok, std::nullopt});
     return *this;
 }
-ScriptedDialogs& ScriptedDialogs::expect_question_default_no(const QString& text, bool ok) {
-    script_.push_back({BoxKind::QuestionDefaultNo, text, ok, std::nullopt});
+ScriptedDialogs& ScriptedDialogs::expect_confirmation(const QString& text, bool yes) {
+    script_.push_back({BoxKind::Confirmation, text, yes, std::nullopt});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::optional<QString> answer) {
@@ -109,9 +109,10 @@ bool ScriptedDialogs::question(const QString& text) {
     const Step* s = take(BoxKind::Question, text);
     return s && s->ok;
 }
-bool ScriptedDialogs::question_default_no(const QString& text) {
-    shown_.push_back({BoxKind::QuestionDefaultNo, text, {}, {}});
-    const Step* s = take(BoxKind::QuestionDefaultNo, text);
+bool ScriptedDialogs::confirm(const QString& text) {
+    shown_.push_back({BoxKind::Confirmation, text, {}, {}});
+    const Step* s = take(BoxKind::Confirmation, text);
+    // An unexpected one is answered "否": nothing is removed unasked.
     return s && s->ok;
 }
 std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {

@@ -12,8 +12,7 @@
 
 namespace qinghe::testing {
 
-// QuestionDefaultNo: a question box whose default button is Cancel.
-enum class BoxKind { Error, Warning, Information, Question, QuestionDefaultNo, Input, SaveFile };
+enum class BoxKind { Error, Warning, Information, Question, Confirmation, Input, SaveFile };
 
 struct ShownBox {
     BoxKind kind;
@@ -39,8 +38,8 @@ public:
     ScriptedDialogs& expect_warning(const QString& text);
     ScriptedDialogs& expect_information(const QString& text);
     ScriptedDialogs& expect_question(const QString& text, bool ok);
-    // Expect a question box whose default button is Cancel.
-    ScriptedDialogs& expect_question_default_no(const QString& text, bool ok);
+    // Expect the "是"/"否" box asked before a removal; answer "是" (true) or "否".
+    ScriptedDialogs& expect_confirmation(const QString& text, bool yes);
     // Expect an input box with that title; answer with the text, or Cancel (nullopt).
     ScriptedDialogs& expect_input(const QString& title, std::optional<QString> answer);
     // Expect a save-file dialog proposing that file name (the last part of the proposed
@@ -58,7 +57,7 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     bool question(const QString& text) override;
-    bool question_default_no(const QString& text) override;
+    bool confirm(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
 

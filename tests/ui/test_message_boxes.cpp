@@ -87,28 +87,31 @@ TEST(QtDialogs, QuestionIsTrueOnlyForOk) {
     }
 }
 
-TEST(QtDialogs, AQuestionDefaultingToNoAnswersNoOnReturn) {
+TEST(QtDialogs, ConfirmationIsTrueOnlyForYesAndEnterAloneSaysNo) {
     struct Case {
         const char* how;
         ModalAnswers::Step step;
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"OK", [](QWidget* b) { testing::click_button(b, "确定"); }, true},
+        {"是", [](QWidget* b) { testing::click_button(b, "是"); }, true},
+        {"否", [](QWidget* b) { testing::click_button(b, "否"); }, false},
         {"Return", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Return); }, false},
         {"Esc", [](QWidget* b) { QTest::keyClick(b, Qt::Key_Escape); }, false},
+        {"close", [](QWidget* b) { b->close(); }, false},
     };
     QtDialogs dialogs;
     for (const Case& c : cases) {
-        ModalAnswers answers({[&](QWidget* box) {
-            auto* message = qobject_cast<QMessageBox*>(box);
-            ASSERT_NE(message, nullptr);
+        ModalAnswers answers({[&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->windowTitle(), "信息：") << c.how;
-            EXPECT_EQ(message->icon(), QMessageBox::Question);
-            EXPECT_EQ(message->defaultButton(), message->button(QMessageBox::Cancel)) << c.how;
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(box->text(), "确定要删除学科 语文 吗？");
+            EXPECT_EQ(button_texts(*box), QStringList({"否", "是"}));
             c.step(box);
         }});
-        EXPECT_EQ(dialogs.question_default_no("将为 张三 减少 5 课时，确定吗？"), c.expected) << c.how;
+        EXPECT_EQ(dialogs.confirm("确定要删除学科 语文 吗？"), c.expected) << c.how;
     }
 }
 

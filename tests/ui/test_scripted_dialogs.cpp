@@ -53,6 +53,14 @@ TEST(ScriptedDialogs, SurprisesFailTheTestNamingTheText) {
             dialogs.expect_question("确定吗？", true);
         },
         "expected question box \"确定吗？\" was never shown");
+    // A confirmation is not answered by a scripted question, nor the other way round.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expect_question("确定要删除学科 语文 吗？", true);
+            dialogs.confirm("确定要删除学科 语文 吗？");
+        },
+        "but confirmation box");
 }
 
 TEST(ScriptedDialogs, UnexpectedBoxesAreDeclinedSoLoopsEnd) {
@@ -60,6 +68,10 @@ TEST(ScriptedDialogs, UnexpectedBoxesAreDeclinedSoLoopsEnd) {
     ScriptedDialogs dialogs;
     bool answer = true;
     EXPECT_NONFATAL_FAILURE(answer = dialogs.question("继续吗？"), "unexpected question box");
+    EXPECT_FALSE(answer);
+    answer = true;
+    EXPECT_NONFATAL_FAILURE(answer = dialogs.confirm("确定要删除学生 10001 张三 吗？"),
+                            "unexpected confirmation box");
     EXPECT_FALSE(answer);
     std::optional<QString> text = "x";
     EXPECT_NONFATAL_FAILURE(text = dialogs.input({"请输入登录密码", "", "", true}),
