@@ -28,20 +28,29 @@ std::unique_ptr<pg::Connection> connect_for_setup(const std::string& conninfo, s
     auto conn = std::make_unique<pg::Connection>(conninfo);
     conn->check_version = false;
     bool absent = false;
-    if (!conn->ready() || !pg::schema_absent(*conn, absent)) {
+    // A whole school is copied in one statement per table: no desk's time limit.
+    if (!conn->ready() || !conn->run("SET statement_timeout = 0") || !pg::schema_absent(*conn, absent)) {
         error = conn->problem();
         return nullptr;
     }
     if (!absent) {
-        error = "数据库中已有模式 " + std::string(pg::kSchema) + "（已有青禾班务通的数据）";
+        error = kSchoolAlreadyOnServer;
         return nullptr;
     }
     return conn;
 }
 
+// Another init or copy that created the schema a moment earlier wins the race: the
+// loser is told so in words, not with the server's duplicate-key text.
+std::string setup_problem(const pg::Connection& conn) {
+    const std::string& state = conn.sqlstate();
+    if (state == "23505" || state == "42P06" || state == "42P07") return kSchoolAlreadyOnServer;
+    return conn.problem();
+}
+
 bool commit_or_roll_back(pg::Connection& conn, bool ok, std::string& error) {
     if (ok && conn.run("COMMIT")) return true;
-    if (error.empty()) error = conn.problem();
+    if (error.empty()) error = setup_problem(conn);
     if (conn.in_transaction()) conn.run("ROLLBACK");
     return false;
 }
@@ -192,7 +201,7 @@ bool copy_school_from_server(const std::string& conninfo, const std::string& fol
         }
     }
     pg::Connection conn(conninfo);
-    if (!conn.ready()) {
+    if (!conn.ready() || !conn.run("SET statement_timeout = 0")) {
         error = conn.problem();
         return false;
     }

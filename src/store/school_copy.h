@@ -13,6 +13,9 @@ struct CopiedFile {
     int64_t records = 0;
 };
 
+// What an init or a copy to a server that already holds a school is told.
+inline constexpr const char* kSchoolAlreadyOnServer = "服务器上已有青禾班务通的数据，未做任何改动";
+
 // Creates the program's schema with the five empty record tables on a database that
 // does not have it yet; all or nothing.
 bool create_school_on_server(const std::string& conninfo, std::string& error);

@@ -24,10 +24,33 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int init_on_server(const std::string& dir, const std::string& conninfo) {
+// Removes the folder made for an init that failed, and any parents made with it;
+// nothing that was there before.
+struct MadeFolders {
+    std::vector<std::filesystem::path> made;  // innermost first
+    bool keep = false;
+    ~MadeFolders() {
+        std::error_code ec;
+        if (!keep)
+            for (const auto& folder : made) std::filesystem::remove(folder, ec);  // only when empty
+    }
+};
+
+MadeFolders make_folders(const std::string& dir) {
+    MadeFolders folders;
     std::error_code ec;
+    for (std::filesystem::path p = std::filesystem::absolute(dir, ec); !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path())
+        folders.made.push_back(p);
     std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) return fail("无法创建目录 " + dir);
+    return folders;
+}
+
+int init_on_server(const std::string& dir, const std::string& given_conninfo) {
+    // Desks reached over the school's network talk only to the server they trust.
+    const std::string conninfo = qinghe::with_verified_server(given_conninfo);
+    MadeFolders made = make_folders(dir);
+    if (!std::filesystem::is_directory(dir)) return fail("无法创建目录 " + dir);
     const std::string folder = std::filesystem::canonical(dir).string();
     if (std::filesystem::exists(folder + "/" + std::string(qinghe::kConnectionFileName)))
         return fail("已存在：" + folder + "/" + std::string(qinghe::kConnectionFileName) + "，未做任何改动");
@@ -45,6 +68,7 @@ int init_on_server(const std::string& dir, const std::string& conninfo) {
         return fail("无法写入设置记录");
     std::printf("已在服务器上建立青禾班务通的数据，并写入 %s/%s\n", folder.c_str(),
                 std::string(qinghe::kConnectionFileName).c_str());
+    made.keep = true;
     return 0;
 }
 
@@ -73,9 +97,9 @@ int run_server_init(int argc, char** argv) {
         if (!qinghe::copy_school_to_server(dir, conninfo, copied, error)) return fail(error + "；服务器上未做任何改动");
         std::printf("已把 %s 中的数据复制到服务器：\n", dir.c_str());
     } else {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
+        MadeFolders made = make_folders(dir);
         if (!qinghe::copy_school_from_server(conninfo, dir, copied, error)) return fail(error);
+        made.keep = true;
         std::printf("已把服务器上的数据复制到 %s：\n", dir.c_str());
     }
     print_counts(copied);

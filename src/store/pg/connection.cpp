@@ -1,10 +1,14 @@
 #include "store/pg/connection.h"
-#include "store/core/server_problems.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 
+#include "store/core/server_problems.h"
 #include "store/pg/schema.h"
 
 namespace qinghe::pg {
@@ -67,7 +71,14 @@ bool Connection::connect() {
     field_lists.clear();
     ++generation_;
     lost_ = false;
-    conn_ = PQconnectdb(conninfo_.c_str());
+    // A desk is never frozen for long by a server that does not answer: a limit on
+    // the connect, keepalives that notice a silent peer, and a limit on unacknowledged
+    // sends. They come first, so that the connection string's own settings win.
+    static const char* const keywords[] = {"connect_timeout", "keepalives",          "keepalives_idle",
+                                           "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                                           "dbname",          nullptr};
+    const char* const values[] = {kConnectTimeoutSeconds, "1", "10", "5", "3", "15000", conninfo_.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
     if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
         fail("无法连接：" + trimmed(conn_ ? PQerrorMessage(conn_) : "内存不足"));
         return false;
@@ -80,7 +91,8 @@ bool Connection::connect() {
     PGresult* r = PQexec(conn_,
                          "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                          "SET extra_float_digits = 1; SET synchronous_commit = on; "
-                         "SET lock_timeout = '5s'; SET client_min_messages = warning; "
+                         "SET lock_timeout = '5s'; SET statement_timeout = '30s'; "
+                         "SET client_min_messages = warning; "
                          // A cursor is planned as the whole query: it is read to its end.
                          "SET cursor_tuple_fraction = 1.0");
     const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
@@ -89,6 +101,7 @@ bool Connection::connect() {
         fail("拒绝了连接设置：" + trimmed(PQerrorMessage(conn_)));
         return false;
     }
+    warn_of_clock_skew();
     if (check_version) {
         std::string why;
         if (!schema_is_current(*this, why)) {
@@ -99,6 +112,33 @@ bool Connection::connect() {
         }
     }
     return true;
+}
+
+void Connection::warn_of_clock_skew() {
+    PGresult* r = PQexec(conn_, "SELECT extract(epoch FROM clock_timestamp())::float8");
+    if (r != nullptr && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const double server = std::strtod(PQgetvalue(r, 0, 0), nullptr);
+        const double desk =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        if (const auto warning = clock_skew_warning(server_name(), server, desk)) present_server_problem(*warning);
+    }
+    PQclear(r);
+}
+
+std::optional<std::string> clock_skew_warning(const std::string& server, double server_epoch, double desk_epoch) {
+    const double apart = server_epoch - desk_epoch;
+    if (std::fabs(apart) <= kClockSkewWarnedSeconds) return std::nullopt;
+    const auto shown = [](double epoch) {
+        const std::time_t t = static_cast<std::time_t>(std::floor(epoch));
+        std::tm local{};
+        localtime_r(&t, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return std::string(text);
+    };
+    return "本机的时间（" + shown(desk_epoch) + "）与数据库服务器 " + server + " 的时间（" + shown(server_epoch) +
+           "）相差 " + std::to_string(static_cast<long long>(std::llround(std::fabs(apart)))) +
+           " 秒。请校准本机的时钟：否则午夜前后的打卡可能算错日期。";
 }
 
 bool Connection::ready() {

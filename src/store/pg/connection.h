@@ -17,6 +17,10 @@
 
 namespace qinghe::pg {
 
+// How long a connect may take before it fails, in seconds (libpq's text form), unless
+// the connection string says otherwise.
+inline constexpr const char* kConnectTimeoutSeconds = "5";
+
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
@@ -86,6 +90,8 @@ public:
 
 private:
     bool connect();
+    // Compares the desk's clock with the server's once per connect.
+    void warn_of_clock_skew();
     void fail(const std::string& what);
     Result checked(PGresult* r);
     // Waits for a statement sent ahead and drops its result.
@@ -104,6 +110,15 @@ private:
     std::string problem_;
     std::string sqlstate_;
 };
+
+// Two desks whose clocks disagree around midnight could each check a student in for
+// "today". More than this many seconds between a desk's clock and its server's is
+// worth a warning.
+inline constexpr double kClockSkewWarnedSeconds = 60;
+
+// The warning for a desk whose clock is that far from the server's, naming both
+// times (seconds since the epoch, shown in the desk's time zone); nothing when they agree.
+std::optional<std::string> clock_skew_warning(const std::string& server, double server_epoch, double desk_epoch);
 
 // Connections of the process, kept for the next open of the same server: a school's
 // windows open and close record files all the time.

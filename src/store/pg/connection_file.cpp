@@ -166,6 +166,24 @@ bool read_connection_file(const std::string& folder, std::string& conninfo, std:
     return true;
 }
 
+std::string with_verified_server(const std::string& conninfo) {
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+    if (options == nullptr) return conninfo;
+    bool tcp = false;
+    bool has_sslmode = false;
+    for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        const std::string_view key = o->keyword;
+        const std::string_view value = o->val != nullptr ? o->val : "";
+        if ((key == "host" || key == "hostaddr") && !value.empty() && value.front() != '/') tcp = true;
+        if ((key == "sslmode" || key == "requiressl") && !value.empty()) has_sslmode = true;
+    }
+    PQconninfoFree(options);
+    if (!tcp || has_sslmode) return conninfo;
+    const bool uri = conninfo.starts_with("postgresql://") || conninfo.starts_with("postgres://");
+    if (!uri) return conninfo + " sslmode=verify-full";
+    return conninfo + (conninfo.find('?') == std::string::npos ? "?" : "&") + "sslmode=verify-full";
+}
+
 bool write_connection_file(const std::string& folder, const std::string& conninfo, std::string& problem) {
     const std::string path = file_in(folder);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -32,6 +32,12 @@ bool folder_uses_server(const std::string& folder);
 inline constexpr long kConnectionFileSettledSeconds = 2;
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem);
 
+// The connection string a new connection file gets: for a server reached over TCP
+// without an sslmode of its own, sslmode=verify-full, so that a desk talks only to the
+// server whose certificate the school's CA signed. A socket folder, or a string that
+// names an sslmode, is kept as it is.
+std::string with_verified_server(const std::string& conninfo);
+
 // Writes a connection file (owner-only permissions), refusing to overwrite one.
 bool write_connection_file(const std::string& folder, const std::string& conninfo, std::string& problem);
 

@@ -20,10 +20,12 @@ namespace qinghe {
 namespace {
 
 // A transaction that meets another one in a deadlock, or a serialization failure,
-// is tried again from the start.
+// is tried again from the start; so is a check-in whose new id another desk's
+// check-in of another student took at the same moment.
 constexpr int kAttempts = 5;
 
 bool retryable(const pg::Connection& c) { return c.sqlstate() == "40P01" || c.sqlstate() == "40001"; }
+bool id_taken(const pg::Connection& c) { return c.sqlstate() == "23505"; }
 
 std::optional<pg::Borrowed> connect(const std::string& folder, std::string& problem) {
     std::string conninfo;
@@ -62,14 +64,18 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, Dat
     const std::string number = pg::param_of(Value::number(v.student_number)).value();
     const DateTime day = date_part(v.time);
     const CivilTime d = to_civil(day);
-    // Check-ins wait for each other from here to the commit, so the duplicate test
-    // sees every check-in another desk committed, and the next id is free.
+    // Check-ins of the same student and subject wait for each other from here to the
+    // commit, so the duplicate test sees every check-in another desk committed. The
+    // lock is on the student and subject alone: desks checking in other students
+    // never wait for this one, and neither does a VACUUM or a reader of the table.
     std::vector<pg::Result> first = c.exec_together({
         {"BEGIN", {}},
         // The statements below narrow to one student, one day or one row whatever
         // their values: their first plan serves every check-in.
         {"SET LOCAL plan_cache_mode = force_generic_plan", {}},
-        {"LOCK TABLE " + checkins + " IN SHARE ROW EXCLUSIVE MODE", {}},
+        {"SELECT pg_advisory_xact_lock(hashtext($2::text), "
+         "least(greatest(round($1::float8), -2147483648), 2147483647)::int)",
+         {number, v.subject}},
         {"SELECT \"打卡\" FROM " + checkins + " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 AND \"打卡\" " +
              "BETWEEN $3::timestamp AND $4::timestamp LIMIT 1",
          {number, v.subject, stored_datetime_text(day),
@@ -182,7 +188,7 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
                 return result;
             case Step::Duplicate: result.outcome = CheckInOutcome::AlreadyToday; return result;
             case Step::Failed:
-                if (!retryable(**conn)) {
+                if (!retryable(**conn) && !id_taken(**conn)) {
                     result.problem = (*conn)->problem();
                     return result;
                 }

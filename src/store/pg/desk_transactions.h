@@ -34,8 +34,10 @@ struct ServerCheckIn {
 // a second check-in of the student and subject on the same day, appends the
 // CheckInRecord, and adds 1 to 已用 of one of the student's RechargeRecords of the
 // subject, read and written under a row lock (the first in file order whose 已用 is
-// below its 课时, else the first). Two desks checking in the same student wait for
-// each other, so neither can miss the other's check-in or overwrite its 已用.
+// below its 课时, else the first). Two desks checking in the same student and subject
+// wait for each other (a lock on the student and subject, held to the commit), so
+// neither can miss the other's check-in or overwrite its 已用; desks checking in
+// other students never wait.
 ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& values);
 
 // Adds a student with the next student number, taken under the lock of the 学生 table

@@ -12,7 +12,9 @@
 
 #include "backend_test_support.h"
 #include "store/core/layouts.h"
+#include "store/pg/connection.h"
 #include "store/pg/desk_transactions.h"
+#include "store/pg/schema.h"
 #include "store/record_store.h"
 #include "store/core/records.h"
 
@@ -131,6 +133,54 @@ TEST_P(DesksTest, ASecondCheckInOnTheSameDayChangesNothingAndOneWithoutRechargeC
     EXPECT_EQ(raw("打卡.edb", "SELECT \"学科\" || ' ' || \"打卡\" FROM records ORDER BY id"),
               (std::vector<std::string>{"数学 2024-03-01 23:59:59", "数学 2024-03-02 00:00:00",
                                         "英语 2024-03-02 00:00:00"}));
+}
+
+// A check-in locks its student and subject only: a desk checking in another student
+// at the same moment, or a VACUUM holding its lock on both tables, makes it wait for
+// nothing (the old table lock waited out the lock timeout and failed).
+TEST_P(DesksTest, ACheckInWaitsNeitherForAnotherStudentsCheckInNorForAVacuum) {
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        ASSERT_TRUE(s.add_record(RechargeRecord{10001, "甲", "男", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+        ASSERT_TRUE(s.add_record(RechargeRecord{10002, "乙", "女", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+    }
+    const std::string folder = folder_.path().string();
+    auto other = std::make_unique<pg::Connection>(conninfo_);
+    ASSERT_TRUE(other->ready()) << other->problem();
+    // Another desk in the middle of checking in 甲 (its lock taken the same way), and
+    // a VACUUM's lock on both tables.
+    ASSERT_TRUE(other->run("BEGIN"));
+    ASSERT_TRUE(other->run("SELECT pg_advisory_xact_lock(hashtext('数学'), 10001)"));
+    ASSERT_TRUE(other->run("LOCK TABLE " + pg::table_identifier("打卡") + ", " + pg::table_identifier("充值") +
+                           " IN SHARE UPDATE EXCLUSIVE MODE"));
+    const ServerCheckIn r = server_check_in(folder, {10002, "乙", "女", "数学", make_datetime(2024, 3, 1, 9)});
+    EXPECT_EQ(r.outcome, CheckInOutcome::CheckedIn) << r.problem;
+    EXPECT_TRUE(r.hour_charged);
+    ASSERT_TRUE(other->run("ROLLBACK"));
+    EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records ORDER BY id"), (std::vector<std::string>{"0", "1"}));
+}
+
+// Eight desks checking in eight different students at once: every check-in lands
+// once, whoever takes the next id first.
+TEST_P(DesksTest, DesksCheckingInDifferentStudentsAtOnceEachLandOnce) {
+    constexpr int kDesks = 8;
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        for (int i = 0; i < kDesks; ++i)
+            ASSERT_TRUE(s.add_record(
+                RechargeRecord{10001.0 + i, "生", "男", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+    }
+    const std::string folder = folder_.path().string();
+    const std::vector<int> results = run_desks(kDesks, [&](int desk) {
+        const ServerCheckIn r =
+            server_check_in(folder, {10001.0 + desk, "生", "男", "数学", make_datetime(2024, 3, 1, 9)});
+        return r.outcome == CheckInOutcome::CheckedIn && r.hour_charged ? 1 : 255;
+    });
+    EXPECT_EQ(results, std::vector<int>(kDesks, 1));
+    EXPECT_EQ(raw("打卡.edb", "SELECT count(DISTINCT \"学号\") FROM records"), std::vector<std::string>{"8"});
+    EXPECT_EQ(raw("充值.edb", "SELECT sum(\"已用\") FROM records"), std::vector<std::string>{"8"});
 }
 
 // A deleted student's recharges and check-ins stay, so a number they name is never
