@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "recharge/recharge_window.h"
 #include "settings/settings_window.h"
 #include "shell/main_window.h"
+#include "shell/single_copy.h"
 #include "students/student_window.h"
 #include "ui/backup_warning.h"
 #include "ui/clock.h"
@@ -28,9 +30,12 @@ qinghe::FeatureFactory factory() {
     return [](qinghe::AppContext& context) -> qinghe::FeatureWindow* { return new Window(context); };
 }
 
+qinghe::SingleCopy* single_copy = nullptr;
+
 // "关闭" ends the process at once. Every record change is already in its file, so
-// nothing is lost by not unwinding the windows.
+// nothing is lost by not unwinding the windows; the data folder is given up first.
 void end_process(int status) {
+    if (single_copy != nullptr) single_copy->release();
     std::fflush(nullptr);
     _exit(status);
 }
@@ -50,6 +55,18 @@ int main(int argc, char** argv) {
     qinghe::install_server_problem_box();
 
     qinghe::QtDialogs dialogs;
+    // A second copy on the same data folder brings the first to the front and ends.
+    qinghe::SingleCopy single(QDir::currentPath());
+    switch (single.claim()) {
+        case qinghe::SingleCopy::Claim::Ours: break;
+        case qinghe::SingleCopy::Claim::OtherWoken: return 0;
+        case qinghe::SingleCopy::Claim::OtherSilent:
+            dialogs.warning(QString::fromUtf8("青禾班务通已经在这个数据文件夹中运行（%1），但它没有响应。\n"
+                                              "请先关闭它，再启动本程序。")
+                                .arg(QDir::currentPath()));
+            return 0;
+    }
+    single_copy = &single;
     qinghe::SystemClock clock;
     // The data folder is the working directory; its files are backed up once a day.
     std::error_code ec;
@@ -63,6 +80,7 @@ int main(int argc, char** argv) {
 
     // Cancel at the login prompt: the process ends without entering the event loop.
     if (!window.created()) return 0;
+    QObject::connect(&single, &qinghe::SingleCopy::woken, &window, &qinghe::MainWindow::bring_to_front);
     window.show();
     return app.exec();
 }

@@ -204,4 +204,11 @@ void MainWindow::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, 70, width(), 1), kBandEdge);
 }
 
+void MainWindow::bring_to_front() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
 }  // namespace qinghe

@@ -37,6 +37,9 @@ public:
     // The start-up sequence: top edge 2, settings, login, hiding switched-off buttons.
     // Returns false when the login was cancelled (the window is then closed).
     bool created();
+    // Shows the window in front of the others (restored when minimised), as for a
+    // second start of the program on the same data folder.
+    void bring_to_front();
 
     // Toolbar item clicked: a ToolbarItem opens its window; separators do nothing.
     void toolbar_item_clicked(int item);
