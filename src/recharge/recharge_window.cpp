@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "recharge/hours_box.h"
 #include "store/core/text_forms.h"
 #include "ui/clock.h"
 #include "ui/excel_export.h"

@@ -1,5 +1,6 @@
 #include "students/student_window.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "ui/excel_export.h"
