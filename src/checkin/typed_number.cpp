@@ -9,7 +9,14 @@
 namespace qinghe {
 
 void CheckInWindow::show_typed(const QString& typed) {
-    标签6->setText(typed.isEmpty() ? QString::fromUtf8(kCheckInHelpLine) : QString::fromUtf8("学号：") + typed);
+    if (typed.isEmpty()) {
+        标签6->setText(QString::fromUtf8(kCheckInHelpLine));
+        return;
+    }
+    bool number = false;
+    typed.toULongLong(&number);
+    // A name, or part of one, finds a row too.
+    标签6->setText(QString::fromUtf8(number ? "学号：" : "查找：") + typed);
 }
 
 void CheckInWindow::keyPressEvent(QKeyEvent* event) {

@@ -96,6 +96,19 @@ TEST_F(CheckInByNumber, FullWidthDigitsLeadingZerosAndAFocusElsewhereStillCheckI
     EXPECT_EQ(counters(), QStringList({"3", "2", "1"}));
 }
 
+// A name typed through the input method finds the row; Enter checks in the row found.
+TEST_F(CheckInByNumber, ANameTypedFindsTheRowAndEnterChecksItIn) {
+    QInputMethodEvent commit;
+    commit.setCommitString("王");
+    QApplication::sendEvent(list(), &commit);
+    EXPECT_EQ(list()->selected_row(), 2);
+    EXPECT_EQ(window->标签6->text(), "查找：王");
+    dialogs.expect_information(kCheckedIn);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(data.rows("打卡.edb"), (Rows{{"98", "王五", "男", "英语", "2024年3月1日9时"}}));
+}
+
 TEST_F(CheckInByNumber, EscForgetsTheNumberThenClosesTheWindow) {
     QTest::keyClicks(list(), "9");
     QTest::keyClick(list(), Qt::Key_Escape);
