@@ -4,7 +4,9 @@
 //   counters) against the bare query of that subject's recharge rows: goal 2x;
 // - a double-click check-in, from the handler to the refreshed row (the joint commit
 //   of both files, the box, the refresh of the day's check-ins) against one bare
-//   durable two-file commit of the same two changes: goal 3x.
+//   durable two-file commit of the same two changes: goal 3x;
+// - a scanned check-in (the number's digits and Enter) against the same commit: goal
+//   1.5x, and one key of finding a row by typing into the roster: under 1 ms.
 // Both work on copies of the record files, so that the shared data set stays as it is.
 // The roster is measured on the data set copied to a PostgreSQL server too, beside the
 // bare libpq query of the same rows on that server.
@@ -15,9 +17,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <unordered_set>
@@ -226,6 +230,87 @@ void BM_CheckIn_DoubleClick(benchmark::State& state) {
     if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
 }
 
+// A key as the keyboard or a scanner sends it to the focused roster.
+void press(QWidget* to, Qt::Key key, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &event);
+}
+
+void type_number(QWidget* to, const QString& digits) {
+    for (const QChar digit : digits) press(to, Qt::Key(Qt::Key_0 + digit.digitValue()), QString(digit));
+}
+
+// A scanned check-in: the student's number in digits and Enter, through the find in
+// the roster and the check-in a double-click makes, against the same bare commit:
+// goal 1.5x.
+void BM_CheckIn_Scanned(benchmark::State& state) {
+    if (!TenYears::get().ready()) return state.SkipWithError("no data set");
+    CopiedFiles bare_files({"充值.edb", "打卡.edb"});
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    if (!files.ready() || !bare_files.ready()) return state.SkipWithError("cannot copy the record files");
+    OpenWindow open;
+    const std::string subject = busiest_subject();
+    if (!open.pick(subject)) return state.SkipWithError("subject not in the picker");
+    open.window->按钮上课->click();
+    ReportList* roster = open.window->超级列表框上课;
+    int next_row = 0;
+    const std::string bare_check_ins = bare_files.file("打卡.edb");
+    const std::string bare_recharges = bare_files.file("充值.edb");
+    run_pair(
+        state, 1.5,
+        [&] {
+            while (next_row < roster->row_count() && !roster->cell(next_row, CheckInWindow::kStatus).isEmpty())
+                ++next_row;
+            Done d;
+            if (next_row >= roster->row_count()) return d;
+            type_number(roster, roster->cell(next_row, CheckInWindow::kNumber));
+            press(roster, Qt::Key_Return);
+            d.rows = roster->cell(next_row, CheckInWindow::kStatus).isEmpty() ? 0 : 1;
+            return d;
+        },
+        [&] { return bare_joint_commit(bare_check_ins, bare_recharges, 1, subject, 1 + next_row); });
+    state.counters["roster"] = roster->row_count();
+    if (open.dialogs.errors > 0) state.SkipWithError("the window showed an error box");
+}
+
+// Finding a student by typing his number into the roster, the time of one key: goal
+// under 1 ms. The rows are taken from the end, where a find tries every row first.
+void BM_CheckIn_FindByTyping(benchmark::State& state) {
+    if (!TenYears::get().ready()) return state.SkipWithError("no data set");
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    if (!files.ready()) return state.SkipWithError("cannot copy the record files");
+    OpenWindow open;
+    if (!open.pick(busiest_subject())) return state.SkipWithError("subject not in the picker");
+    open.window->按钮上课->click();
+    ReportList* roster = open.window->超级列表框上课;
+    const int rows = roster->row_count();
+    if (rows == 0) return state.SkipWithError("empty roster");
+    using clock = std::chrono::steady_clock;
+    int row = rows - 1;
+    double slowest = 0, total = 0;
+    int64_t keys = 0;
+    for (auto _ : state) {
+        const QString number = roster->cell(row, CheckInWindow::kNumber);
+        const auto t0 = clock::now();
+        type_number(roster, number);
+        const double took = std::chrono::duration<double>(clock::now() - t0).count();
+        state.SetIterationTime(took / number.size());
+        slowest = std::max(slowest, took / number.size());
+        total += took;
+        keys += number.size();
+        if (roster->cell(roster->selected_row(), CheckInWindow::kNumber) != number)
+            return state.SkipWithError("typing did not find the row");
+        press(roster, Qt::Key_Escape);
+        row = row == 0 ? rows - 1 : row - 1;
+    }
+    state.counters["roster"] = rows;
+    state.counters["slowest_key_ms"] = slowest * 1e3;
+    state.counters["keys"] = static_cast<double>(keys);
+    const double mean = keys > 0 ? total / static_cast<double>(keys) : 0;
+    state.counters["key_ms"] = mean * 1e3;
+    state.SetLabel(mean < 1e-3 ? "meets goal" : "MISSES goal");
+}
+
 // The working directory changed to `folder` while this lives.
 class InFolder {
 public:
@@ -289,6 +374,8 @@ void BM_PgCheckIn_Roster(benchmark::State& state) {
 BENCHMARK(BM_CheckIn_StartClass)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Each iteration checks in one more student of the roster.
 BENCHMARK(BM_CheckIn_DoubleClick)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIn_Scanned)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckIn_FindByTyping)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PgCheckIn_Roster)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

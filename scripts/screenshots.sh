@@ -5,7 +5,9 @@
 # left below the main window (its lists a little shorter than drawn), opens each
 # feature window from the toolbar and saves docs/screenshots/*.png:
 # main.png (the main window), then checkin.png, recharge.png, students.png,
-# query.png and settings.png (the main window with that feature window under it).
+# query.png and settings.png (the main window with that feature window under it);
+# then again at 150 % scaling on a larger screen, main-150.png, checkin-150.png and
+# settings-150.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,20 +26,16 @@ command -v import >/dev/null || e2e_fail "imagemagick is not installed (scripts/
 out="$root/docs/screenshots"
 mkdir -p "$out"
 
-data=$(e2e_make_data --demo)
-e2e_start_program "$data"
-main=$(e2e_wait_window "青禾班务通")
-eval "$(xdotool getwindowgeometry --shell "$main")"  # X, Y, WIDTH, HEIGHT
-main_x=$X
-main_y=$Y
-
 # Lets the newest window finish painting; screenshots only, never a test.
 settle() { sleep 0.8; }
+
+# at N: N logical pixels in the screen's pixels at the scale in use.
+at() { echo $(($1 * scale / 100)); }
 
 # The width of the program's widest window: 800, or a little more for a window that
 # scrolls, with its scroll bar beside the 800 pixels.
 column_width() {
-  local id width=800
+  local id width=$(at 800)
   for id in $(xdotool search --onlyvisible --pid "$E2E_PID"); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     ((WIDTH > width)) && width=$WIDTH
@@ -53,37 +51,61 @@ shoot() {
   e2e_log "saved docs/screenshots/$1"
 }
 
-settle
-shoot main.png 120
-
 # show_contents NAME: fills the window as a user would before the picture: the roster
 # of the first subject, the first student's balances, the check-ins of one name.
 show_contents() {
   case "$1" in
     checkin)
-      e2e_click "$main" 570 160
+      e2e_click "$main" "$(at 570)" "$(at 160)"
       xdotool key --delay 100 Down Return
-      e2e_click "$main" 722 160 ;;
+      e2e_click "$main" "$(at 722)" "$(at 160)" ;;
     recharge)
-      e2e_click "$main" 150 194 ;;
+      e2e_click "$main" "$(at 150)" "$(at 194)" ;;
     query)
-      e2e_type_into "$main" 590 194 "王"
-      e2e_click "$main" 704 194 ;;
+      e2e_type_into "$main" "$(at 590)" "$(at 194)" "王"
+      e2e_click "$main" "$(at 704)" "$(at 194)" ;;
   esac
 }
 
-k=0
-for name in checkin recharge students query settings; do
-  before=$(e2e_window_count)
-  e2e_click "$main" "$(e2e_toolbar_x "$k")" "$E2E_TOOLBAR_Y"
-  e2e_wait_more_windows "$before"
-  show_contents "$name"
-  # Out of the picture: the pointer would leave a hover mark on the toolbar.
-  xdotool mousemove 1300 700
+# shots SCALE SUFFIX NAME...: the program at SCALE percent (QT_SCALE_FACTOR) on the
+# running Xvfb; the main window as main$SUFFIX.png, then each named feature window
+# opened from the toolbar as NAME$SUFFIX.png.
+shots() {
+  scale=$1
+  local suffix=$2 name k
+  shift 2
+  export QT_SCALE_FACTOR
+  QT_SCALE_FACTOR=$(awk "BEGIN { print $scale / 100 }")
+  data=$(e2e_make_data --demo)
+  e2e_start_program "$data"
+  main=$(e2e_wait_window "青禾班务通")
+  eval "$(xdotool getwindowgeometry --shell "$main")"  # X, Y, WIDTH, HEIGHT
+  main_x=$X
+  main_y=$Y
   settle
-  shoot "$name.png" 820
-  k=$((k + 1))
-done
+  shoot "main$suffix.png" "$(at 120)"
+  for name in "$@"; do
+    case "$name" in checkin) k=0 ;; recharge) k=1 ;; students) k=2 ;; query) k=3 ;; settings) k=4 ;; esac
+    before=$(e2e_window_count)
+    e2e_click "$main" "$(at "$(e2e_toolbar_x "$k")")" "$(at "$E2E_TOOLBAR_Y")"
+    e2e_wait_more_windows "$before"
+    show_contents "$name"
+    # Out of the picture: the pointer would leave a hover mark on the toolbar.
+    xdotool mousemove $((screen_width - 60)) $((screen_height - 60))
+    settle
+    shoot "$name$suffix.png" "$(at 820)"
+  done
+  e2e_click "$main" "$(at "$E2E_CLOSE_X")" "$(at "$E2E_CLOSE_Y")"
+  e2e_expect_exit 0
+}
 
-e2e_click "$main" "$E2E_CLOSE_X" "$E2E_CLOSE_Y"
-e2e_expect_exit 0
+screen_width=1366
+shots 100 "" checkin recharge students query settings
+
+# At 150 % (a 1080p laptop's usual setting), on a screen with room for the scaled
+# windows: checkin-150.png and settings-150.png.
+e2e_stop_xvfb
+screen_width=2048
+screen_height=1536
+e2e_start_xvfb "${screen_width}x$screen_height"
+shots 150 -150 checkin settings

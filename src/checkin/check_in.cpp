@@ -1,6 +1,7 @@
-// Checking in the student of the selected roster row: one check-in record in 打卡.edb
+// Checking in the student of a roster row: one check-in record in 打卡.edb
 // and one hour charged in 充值.edb, committed together.
 #include <QLabel>
+#include <algorithm>
 
 #include "checkin/checkin_records.h"
 #include "checkin/checkin_window.h"
@@ -13,9 +14,21 @@
 
 namespace qinghe {
 
-void CheckInWindow::roster_double_clicked() {
-    const int row = 超级列表框上课->selected_row();
-    if (row < 0) return;
+void CheckInWindow::check_in_typed(const QString& typed) {
+    ReportList* roster = 超级列表框上课;
+    const bool number = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const int row = number ? roster->row_with_number(typed) : roster->selected_row();
+    if (row < 0) {
+        if (number) context().dialogs.warning(typed + QString::fromUtf8(" 不在本课名单中"));
+        return;
+    }
+    roster->set_selected_row(row);
+    roster->scroll_to_row(row);
+    check_in_row(row);
+}
+
+void CheckInWindow::check_in_row(int row) {
+    if (row < 0 || row >= 超级列表框上课->row_count()) return;
     Dialogs& dialogs = context().dialogs;
     if (超级列表框上课->cell(row, kStatus) == QString::fromUtf8("已打卡")) {
         dialogs.warning(QString::fromUtf8("请勿重复打卡！"));

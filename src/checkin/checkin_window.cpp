@@ -16,7 +16,12 @@ CheckInWindow::CheckInWindow(AppContext& context) : FeatureWindow(context, Featu
     build_layout();
     connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
     connect(按钮上课, &QPushButton::clicked, this, [this] { start_class_clicked(); });
-    connect(超级列表框上课, &ReportList::row_double_clicked, this, [this] { roster_double_clicked(); });
+    // A double-click below the last row checks in the row that is selected.
+    connect(超级列表框上课, &ReportList::row_double_clicked, this,
+            [this] { check_in_row(超级列表框上课->selected_row()); });
+    connect(超级列表框上课, &ReportList::typed_text_changed, this, [this](const QString& typed) { show_typed(typed); });
+    connect(超级列表框上课, &ReportList::typed_text_entered, this,
+            [this](const QString& typed) { check_in_typed(typed); });
     enable_excel_export(超级列表框上课, context, ExportedList::Roster);
 }
 

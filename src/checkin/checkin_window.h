@@ -18,6 +18,9 @@ namespace qinghe {
 
 class ReportList;
 
+// 标签6 while nothing is typed into the roster.
+inline constexpr const char* kCheckInHelpLine = "选择学科后点击上课，双击单条学生信息打卡。打卡状态显示是否打卡成功！";
+
 class CheckInWindow final : public FeatureWindow, public SubjectPickerHost {
     Q_OBJECT
 public:
@@ -40,10 +43,21 @@ public:
     // Roster columns: 序号, 识别学号, 姓名, 性别, 学科, 打卡状态, 打卡时间.
     enum Column { kRowNumber, kNumber, kName, kSex, kSubject, kStatus, kTime };
 
+protected:
+    // Digits or Enter typed while no input has the focus go to the roster: a scanner
+    // does not care where the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void build_layout();
     void start_class_clicked();
-    void roster_double_clicked();
+    // Checks in the student of a roster row: a double-click on it, or his number typed
+    // or scanned followed by Enter.
+    void check_in_row(int row);
+    // Enter after typing into the roster: the student with exactly that number, or
+    // the row found by name.
+    void check_in_typed(const QString& typed);
+    void show_typed(const QString& typed);
 
 public:
     // Controls, named as in the layout.

@@ -32,7 +32,7 @@ void CheckInWindow::build_layout() {
     组合框学科->setInsertPolicy(QComboBox::NoInsert);
     按钮上课 = place_button(外形框1, "按钮上课", "上 课", 672, 21, 80, 25);
 
-    标签6 = place_label(this, "标签6", "选择学科后点击上课，双击单条学生信息打卡。打卡状态显示是否打卡成功！", 10, 72, 780, 25);
+    标签6 = place_label(this, "标签6", kCheckInHelpLine, 10, 72, 780, 25);
 
     超级列表框上课 = place(new ReportList(this), "超级列表框上课", 10, 99, 780, 565);
     超级列表框上课->add_column(text("序号"), 50, Qt::AlignLeft);

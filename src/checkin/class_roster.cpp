@@ -46,6 +46,8 @@ void CheckInWindow::start_class_clicked() {
     超级列表框上课->set_rows(std::move(rows));
     update_roster_counters();
     refresh_roster_status();
+    // The queue comes next: a scanned or typed number goes to the roster.
+    超级列表框上课->setFocus(Qt::OtherFocusReason);
 }
 
 // Each row is tested against its own subject, the one the roster was built for: a

@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "ui/clock.h"
 #include "ui/excel_export.h"
+#include "ui/widgets.h"
 
 namespace qinghe {
 
@@ -37,6 +39,11 @@ void QueryWindow::connect_handlers() {
     connect(按钮充值时间, &QPushButton::clicked, this, &QueryWindow::recharge_days_clicked);
     connect(按钮学科查询, &QPushButton::clicked, this, &QueryWindow::subject_clicked);
     connect(按钮学科姓名, &QPushButton::clicked, this, &QueryWindow::keyword_clicked);
+    click_on_enter(编辑框学号, 按钮打卡学号);
+    click_on_enter(编辑框姓名, 按钮打卡姓名);
+    click_on_enter(编辑框充值学号, 按钮充值学号);
+    click_on_enter(编辑框充值姓名, 按钮充值姓名);
+    click_on_enter(编辑框学科姓名, 按钮学科姓名);
 }
 
 }  // namespace qinghe

@@ -2,13 +2,16 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "recharge/hours_box.h"
 #include "store/core/text_forms.h"
 #include "ui/clock.h"
 #include "ui/excel_export.h"
 #include "ui/report_list.h"
+#include "ui/widgets.h"
 
 namespace qinghe {
 
@@ -24,6 +27,8 @@ void RechargeWindow::connect_handlers() {
     connect(超级列表框学生, &ReportList::row_clicked, this, [this] { select_recharge_student(); });
     connect(超级列表框学生, &ReportList::row_selected_by_key, this, [this] { select_recharge_student(); });
     connect(按钮充值, &QPushButton::clicked, this, [this] { add_recharge(); });
+    click_on_enter(编辑框关键字, 按钮查询);
+    click_on_enter(编辑框课时, 按钮充值);
     connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
     enable_excel_export(超级列表框学生, context(), ExportedList::RechargeStudents);
     enable_excel_export(超级列表框学科, context(), ExportedList::StudentBalances);

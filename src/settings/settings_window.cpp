@@ -7,6 +7,7 @@
 
 #include "ui/loaded_settings.h"
 #include "ui/password_prompt.h"
+#include "ui/widgets.h"
 
 namespace qinghe {
 
@@ -19,6 +20,7 @@ SettingsWindow::SettingsWindow(AppContext& context)
 void SettingsWindow::connect_handlers() {
     connect(按钮学科添加, &QPushButton::clicked, this, [this] { add_subject_clicked(); });
     connect(按钮学科删除, &QPushButton::clicked, this, [this] { delete_subjects_clicked(); });
+    click_on_enter(编辑框学科, 按钮学科添加);
     // clicked, not toggled: only the user's click may check the login box, never
     // the radio button being set from the stored settings at opening.
     connect(单选框启用, &QRadioButton::clicked, this, [this] { enable_password_clicked(); });

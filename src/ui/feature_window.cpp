@@ -1,6 +1,7 @@
 #include "ui/feature_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -50,6 +51,15 @@ void FeatureWindow::close_window() {
 void FeatureWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;  // WA_DeleteOnClose destroys it after this event
     QWidget::closeEvent(event);
+}
+
+void FeatureWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FeatureWindow::place_under_main() {

@@ -71,6 +71,8 @@ protected:
     // by the layouts, while the controls stand as drawn.
     void let_give_height(QWidget* list) { fit_.add_giving_list(list); }
     void closeEvent(QCloseEvent* event) override;
+    // Esc that no control took closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppContext& context_;

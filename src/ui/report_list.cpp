@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -206,6 +207,8 @@ ReportList::ReportList(QWidget* parent) : QTreeView(parent), model_(new ReportMo
     setHeader(report_header);
     setItemDelegate(new OneLineDelegate(this));
     setModel(model_);
+    // What was typed found rows of the old list, not of the new one.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { clear_typed_text(); });
     connect(model_, &QAbstractItemModel::headerDataChanged, this, [report_header] { report_header->forget_size(); });
     connect(model_, &QAbstractItemModel::columnsInserted, this, [report_header] { report_header->forget_size(); });
     setRootIsDecorated(false);
@@ -224,7 +227,11 @@ ReportList::ReportList(QWidget* parent) : QTreeView(parent), model_(new ReportMo
 
 void ReportList::add_column(const QString& title, int width, Qt::Alignment alignment) {
     model_->add_column(title, width, alignment);
-    header()->resizeSection(model_->columnCount() - 1, width);
+    const int column = model_->columnCount() - 1;
+    header()->resizeSection(column, width);
+    if (number_column_ < 0 && (title == QString::fromUtf8("识别学号") || title == QString::fromUtf8("学号")))
+        number_column_ = column;
+    if (name_column_ < 0 && title == QString::fromUtf8("姓名")) name_column_ = column;
 }
 
 int ReportList::append_row(QStringList cells) { return model_->append_row(std::move(cells)); }
@@ -272,11 +279,124 @@ void ReportList::mousePressEvent(QMouseEvent* event) {
         emit row_clicked(indexAt(event->position().toPoint()).row());
 }
 
+bool ReportList::take_typing_key(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Taken even with nothing typed: a scanner's Enter must not go on to the window.
+        const QString typed = typed_;
+        if (clear_typed_text()) emit typed_text_entered(typed);
+        return true;
+    }
+    // Esc first forgets what was typed; a second one goes on and closes the window.
+    if (key == Qt::Key_Escape) return clear_typed_text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString text = event->text();
+    if (!plain || number_column_ < 0 || text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
+        return false;
+    type_text(text);
+    return true;
+}
+
 void ReportList::keyPressEvent(QKeyEvent* event) {
+    if (take_typing_key(event)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     const int before = selected_row();
     QTreeView::keyPressEvent(event);
     const int after = selected_row();
     if (after != before) emit row_selected_by_key(after);
+}
+
+void ReportList::inputMethodEvent(QInputMethodEvent* event) {
+    if (number_column_ < 0 || event->commitString().isEmpty()) {
+        QTreeView::inputMethodEvent(event);
+        return;
+    }
+    type_text(event->commitString());
+    event->accept();
+}
+
+namespace {
+
+// A Chinese input method types full-width digits and letters (０-９, Ａ-Ｚ).
+QString ordinary_form(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.isSpace() || !c.isPrint()) continue;
+        const char16_t u = c.unicode();
+        out.append(u >= 0xFF01 && u <= 0xFF5E ? QChar(char16_t(u - 0xFEE0)) : c);
+    }
+    return out;
+}
+
+bool all_digits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+QStringView without_leading_zeros(QStringView digits) {
+    while (digits.size() > 1 && digits.front() == u'0') digits = digits.mid(1);
+    return digits;
+}
+
+}  // namespace
+
+void ReportList::type_text(const QString& text) {
+    const QString added = ordinary_form(text);
+    if (added.isEmpty() || number_column_ < 0) return;
+    const int current = selected_row();
+    const bool same_key_again = added.size() == 1 && !typed_.isEmpty() &&
+                                typed_.count(added.front()) == typed_.size();
+    typed_ += added;
+    emit typed_text_changed(typed_);
+    int row = find_row(typed_);
+    // The same key again goes on to the next row it finds, unless the longer text
+    // finds a row itself (学号 11 after 1).
+    if (row < 0 && same_key_again) row = find_row(added, current + 1);
+    if (row >= 0 && row != current) select_found(row);
+}
+
+bool ReportList::clear_typed_text() {
+    if (typed_.isEmpty()) return false;
+    typed_.clear();
+    emit typed_text_changed(typed_);
+    return true;
+}
+
+int ReportList::find_row(const QString& text, int from) const {
+    const int count = row_count();
+    if (text.isEmpty() || count == 0 || number_column_ < 0) return -1;
+    if (from < 0 || from >= count) from = 0;
+    for (int i = 0; i < count; ++i) {
+        const int row = (from + i) % count;
+        if (cell(row, number_column_).startsWith(text)) return row;
+        if (name_column_ >= 0 && cell(row, name_column_).contains(text, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+
+int ReportList::row_with_number(const QString& digits) const {
+    if (!all_digits(digits) || number_column_ < 0) return -1;
+    const QStringView wanted = without_leading_zeros(digits);
+    for (int row = 0; row < row_count(); ++row) {
+        const QString number = cell(row, number_column_);
+        if (all_digits(number) && without_leading_zeros(number) == wanted) return row;
+    }
+    return -1;
+}
+
+void ReportList::select_found(int row) {
+    set_selected_row(row);
+    scroll_to_row(row);
+    emit row_selected_by_key(row);
 }
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -63,19 +63,46 @@ public:
     void scroll_to_row(int row);
     ReportModel* report_model() const { return model_; }
 
+    // Type-to-find: what is typed into the list finds the first row whose 学号 starts
+    // with it or whose 姓名 contains it. The columns are found by their titles
+    // (识别学号 or 学号, 姓名); a list without a 学号 column keeps Qt's own search.
+    // What has been typed since the last Enter or Esc, full-width digits and letters
+    // already in their ordinary form.
+    const QString& typed_text() const { return typed_; }
+    // Handles a key of the typing (a character, Enter, Esc) as a key press on the list
+    // would; false for a key the list leaves to its window or to the view.
+    bool take_typing_key(QKeyEvent* event);
+    // Adds typed text as the keyboard, a scanner or the input method delivers it.
+    void type_text(const QString& text);
+    // Forgets what was typed; says whether there was anything.
+    bool clear_typed_text();
+    // The first row at or after `from` (going round) that `text` finds, else -1.
+    int find_row(const QString& text, int from = 0) const;
+    // The row whose 学号 is the number `digits`, else -1.
+    int row_with_number(const QString& digits) const;
+
 signals:
     void row_clicked(int row);         // left click; -1 when not on a row
     void row_double_clicked(int row);  // -1 when not on a row
     // A key (arrows, Page Up, Home, a typed letter…) moved the selection to this row.
     void row_selected_by_key(int row);
+    // The typed text changed (empty once Enter or Esc cleared it).
+    void typed_text_changed(const QString& text);
+    // Enter was pressed with this text typed; the typed text is already cleared.
+    void typed_text_entered(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     ReportModel* model_;
+    int number_column_ = -1;
+    int name_column_ = -1;
+    QString typed_;
+    void select_found(int row);
 };
 
 }  // namespace qinghe

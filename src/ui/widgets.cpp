@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qinghe {
@@ -45,5 +47,30 @@ void apply_application_font() {
     font.setPixelSize(12);
     QApplication::setFont(font);
 }
+
+namespace {
+
+// Watches the key presses of one box; a child of the box, so it goes with it.
+class EnterClicks final : public QObject {
+public:
+    EnterClicks(QWidget* box, QPushButton* button) : QObject(box), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        // click() does nothing on a disabled button, as a mouse click would not.
+        if (button_) button_->click();
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> button_;
+};
+
+}  // namespace
+
+void click_on_enter(QWidget* box, QPushButton* button) { box->installEventFilter(new EnterClicks(box, button)); }
 
 }  // namespace qinghe

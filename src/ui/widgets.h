@@ -28,6 +28,10 @@ QLabel* place_label(QWidget* parent, const char* name, const char* caption, int 
 QPushButton* place_button(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h);
 QPushButton* place_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h);
 
+// Enter in `box` clicks `button`, the button beside it, whatever the box holds: the
+// button's own checks answer an empty or wrong entry. The Enter goes no further.
+void click_on_enter(QWidget* box, QPushButton* button);
+
 // The font every window uses: a CJK sans-serif face at 12 pixels.
 void apply_application_font();
 

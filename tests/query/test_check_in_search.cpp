@@ -175,5 +175,23 @@ TEST_F(CheckInSearch, NothingIsWritten) {
     EXPECT_EQ(data.rows("充值.edb"), recharges);
 }
 
+// Enter in each search box runs the search beside it, refusals included; the other
+// tabs' boxes are the same wiring.
+TEST_F(CheckInSearch, EnterInASearchBoxRunsItsSearch) {
+    retype(window->编辑框学号, "1010");
+    QTest::keyClick(window->编辑框学号, Qt::Key_Return);
+    EXPECT_EQ(column(window->超级列表框打卡, 2), std::vector<std::string>{"李四"});
+
+    retype(window->编辑框姓名, "张小");
+    QTest::keyClick(window->编辑框姓名, Qt::Key_Enter);
+    EXPECT_EQ(column(window->超级列表框打卡, 2), std::vector<std::string>{"张小三"});
+
+    retype(window->编辑框姓名, "");
+    dialogs.expect_warning("请输入姓名！");
+    QTest::keyClick(window->编辑框姓名, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(column(window->超级列表框打卡, 2), std::vector<std::string>{"张小三"});
+}
+
 }  // namespace
 }  // namespace qinghe::testing

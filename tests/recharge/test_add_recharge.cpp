@@ -266,5 +266,43 @@ TEST_F(AddRecharge, TypingPutsInDigitsAndMinusOnlyWhilePastedWholeNumbersAreRead
     EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "英语", "26", "0", "26"}}));
 }
 
+// Enter in the hours box is the "充值" button: every refusal and question it has.
+TEST_F(AddRecharge, EnterInTheHoursBoxGoesThroughTheButtonsChecks) {
+    RechargeWindow* window = open_window();
+    fill_inputs(window, "英语", "5");
+    dialogs.expect_warning(kNoStudent);
+    QTest::keyClick(window->编辑框课时, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+
+    // The keyword box finds the student, the list takes him.
+    type_text(window->编辑框关键字, "李");
+    QTest::keyClick(window->编辑框关键字, Qt::Key_Return);
+    ASSERT_EQ(rows_of(window->超级列表框学生).size(), 1u);
+    click_row(window->超级列表框学生, 0);
+
+    struct Case {
+        const char* hours;
+        QString warning;
+    };
+    for (const Case& c : {Case{"", kNoHours}, Case{"0", kBadHours}}) {
+        SCOPED_TRACE(c.hours);
+        fill_inputs(window, "英语", c.hours);
+        dialogs.expect_warning(c.warning);
+        QTest::keyClick(window->编辑框课时, Qt::Key_Enter);
+        EXPECT_TRUE(dialogs.done());
+    }
+    fill_inputs(window, "英语", "-4");
+    dialogs.expect_confirmation("将为 李四 减少 4 课时，确定吗？", false);
+    QTest::keyClick(window->编辑框课时, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(data.rows("充值.edb").empty());
+
+    fill_inputs(window, "英语", "12");
+    dialogs.expect_information(kDone);
+    QTest::keyClick(window->编辑框课时, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(data.rows("充值.edb"), (Rows{{"10002", "李四", "女", "2024年3月1日9时", "英语", "12", "0"}}));
+}
+
 }  // namespace
 }  // namespace qinghe::testing

@@ -338,5 +338,19 @@ TEST_F(SubjectCatalogue, ReloadWithoutTheFileLeavesTheOtherPickersAlone) {
     EXPECT_EQ(query->组合框学科查询->currentIndex(), 0);
 }
 
+TEST_F(SubjectCatalogue, EnterInTheSubjectBoxAdds) {
+    SettingsWindow* window = open_settings();
+    type_text(window->编辑框学科, "物理");
+    dialogs.expect_information(kAdded);
+    QTest::keyClick(window->编辑框学科, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(subject_rows(), (Rows{{"物理"}}));
+    // An empty box: the button's own refusal.
+    dialogs.expect_warning("请添加学科项目！");
+    QTest::keyClick(window->编辑框学科, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(subject_rows(), (Rows{{"物理"}}));
+}
+
 }  // namespace
 }  // namespace qinghe::testing

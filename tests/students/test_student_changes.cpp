@@ -394,5 +394,25 @@ TEST_F(StudentChanges, ARegisterThatCannotBeReadStopsAddAndDeleteWritingNothing)
     EXPECT_EQ(data.rows("打卡.edb"), check_ins);
 }
 
+// Enter in the last field of the form adds, through the button's checks; Enter in
+// another field adds nothing.
+TEST_F(StudentChanges, EnterInTheRemarkFieldAddsTheStudent) {
+    window = open();
+    fill_inputs("张三", -1, "第一中学");
+    QTest::keyClick(window->编辑框姓名, Qt::Key_Return);
+    dialogs.expect_warning(kMissingInput);
+    QTest::keyClick(window->编辑框备注, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(student_rows().empty());
+
+    window->组合框性别->setCurrentIndex(0);
+    QTest::keyClick(window->编辑框学校, Qt::Key_Return);
+    EXPECT_TRUE(student_rows().empty());
+    dialogs.expect_information(kAdded);
+    QTest::keyClick(window->编辑框备注, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(student_rows(), (Rows{{"10001", "张三", "真", "第一中学", "", ""}}));
+}
+
 }  // namespace
 }  // namespace qinghe::testing

@@ -330,5 +330,35 @@ TEST(StudentRegisterDeathTest, AFieldStoredWithAnotherKindIsFatal) {
                 "错误代码：2.*未得到所需要的数值型数据");
 }
 
+TEST_F(SearchFixture, EnterInTheKeywordBoxSearchesAsTheButtonDoes) {
+    type_text(window->编辑框关键字, "中学");
+    QTest::keyClick(window->编辑框关键字, Qt::Key_Return);
+    EXPECT_EQ(list_column(window->超级列表框学生, 2), QStringList({"张三", "李四", "王五"}));
+    window->编辑框关键字->clear();
+    dialogs.expect_warning("请输入关键字！");
+    QTest::keyClick(window->编辑框关键字, Qt::Key_Enter);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(list_column(window->超级列表框学生, 2), QStringList({"张三", "李四", "王五"}));
+}
+
+// Typing into the list finds a student by name or number; Esc forgets the typing,
+// then closes the window, from the list as from an edit box.
+TEST_F(SearchFixture, TypingInTheListFindsAStudentAndEscCloses) {
+    QInputMethodEvent commit;
+    commit.setCommitString("王");
+    QApplication::sendEvent(window->超级列表框学生, &commit);
+    EXPECT_EQ(window->超级列表框学生->selected_row(), 3);
+    QTest::keyClicks(window->超级列表框学生, "10002");
+    EXPECT_EQ(window->超级列表框学生->selected_row(), 3) << "王10002 finds nobody";
+    QTest::keyClick(window->超级列表框学生, Qt::Key_Escape);
+    QTest::keyClicks(window->超级列表框学生, "10002");
+    EXPECT_EQ(window->超级列表框学生->selected_row(), 1);
+    QTest::keyClick(window->超级列表框学生, Qt::Key_Escape);
+    EXPECT_FALSE(window->is_closing());
+    QTest::keyClick(window->编辑框关键字, Qt::Key_Escape);
+    EXPECT_TRUE(window->is_closing());
+    window = nullptr;
+}
+
 }  // namespace
 }  // namespace qinghe::testing
