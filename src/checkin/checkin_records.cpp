@@ -29,10 +29,16 @@ std::optional<std::vector<CheckedIn>> read_checked_in_today(const std::string& s
     if (!store.open_file(file_name(kCheckInLayout))) return std::nullopt;
     std::vector<CheckedIn> students;
     const DateTime day = date_part(today);
-    store.fetch_only({field::学号, field::姓名, field::性别});
-    const Filter of_the_day{Condition::date_within(std::string(field::打卡), day, day),
-                            Condition::text_equals(std::string(field::学科), subject)};
+    // Only the day's check-ins, through the index on the check-in time, the subject
+    // tested here: a condition on the subject as well would let SQLite walk the whole
+    // file in id order instead.
+    store.fetch_only({field::学号, field::姓名, field::性别, field::学科});
+    const Filter of_the_day{Condition::date_within(std::string(field::打卡), day, day)};
     while (store.find_next(of_the_day)) {
+        if (store.read_text(field::学科) != subject) {
+            store.skip();
+            continue;
+        }
         const double number = store.read_number(field::学号);
         const bool seen = std::any_of(students.begin(), students.end(),
                                       [&](const CheckedIn& s) { return numbers_equal(s.学号, number); });
@@ -57,10 +63,19 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
         RosterEntry entry;
     };
     std::vector<std::optional<Place>> places(checked_in.size());
+    // The first of the day's check-ins with the number (within the tolerance), found
+    // through the numbers in order: a subject's used-up records can be thousands.
+    std::vector<std::pair<double, size_t>> by_number;
+    by_number.reserve(checked_in.size());
+    for (size_t k = 0; k < checked_in.size(); ++k) by_number.emplace_back(checked_in[k].学号, k);
+    std::sort(by_number.begin(), by_number.end());
     const auto checked_in_at = [&](double number) {
-        for (size_t k = 0; k < checked_in.size(); ++k)
-            if (numbers_equal(checked_in[k].学号, number)) return k;
-        return checked_in.size();
+        size_t first = checked_in.size();
+        auto it = std::lower_bound(by_number.begin(), by_number.end(),
+                                   std::pair<double, size_t>(number - 2 * kNumberTolerance, 0));
+        for (; it != by_number.end() && it->first <= number + 2 * kNumberTolerance; ++it)
+            if (numbers_equal(it->first, number)) first = std::min(first, it->second);
+        return first;
     };
 
     store.fetch_only({field::学号, field::姓名, field::性别, field::课时, field::已用});
