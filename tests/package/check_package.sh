@@ -107,7 +107,9 @@ bash "$(dirname "$0")/launch_on_display.sh" "$root" >"$tmp/display" 2>&1 ||
 # Debian's checks. Lintian's warnings are shown; an error fails.
 # Its note on standard error that it runs as root (as the tests may) is shown only
 # when it fails.
-if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>"$tmp/lintian.err"; then
+# lintian leaves scratch files in TMPDIR: it gets the test's own folder.
+mkdir -p "$tmp/lintian-tmp"
+if ! TMPDIR="$tmp/lintian-tmp" lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>"$tmp/lintian.err"; then
   fail "lintian:"$'\n'"$(cat "$tmp/lintian" "$tmp/lintian.err")"
 elif [ -s "$tmp/lintian" ]; then
   echo "lintian:" && cat "$tmp/lintian"
