@@ -46,6 +46,7 @@ std::optional<std::vector<CheckedIn>> read_checked_in_today(const std::string& s
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return students;
 }
 
@@ -105,6 +106,7 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     if (checked_in.empty()) return roster;
 
     // The checked-in students the hours did not list go in at their places, in the
@@ -164,6 +166,7 @@ std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const st
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return times;
 }
 

@@ -25,14 +25,19 @@ void CheckInWindow::start_class_clicked() {
         return;
     }
     const QString subject = 组合框学科->itemText(picked);
-    超级列表框上课->clear_rows();
     // Who checked in today stays listed though his last hour is spent, or a rebuild
     // would drop him from the day's counts. Without 打卡.edb nobody is kept; the
-    // status refresh below says the file is missing.
+    // status refresh below says the file is missing. A server that cannot be reached
+    // is not a missing file: the roster shown stays as it was, counters and all.
     const DateTime today = text_to_datetime(标签时间->text().toStdString());
     const auto checked_in = read_checked_in_today(subject.toStdString(), today);
+    if (!checked_in && failed_on_server()) {
+        show_missing_file(context().dialogs, kCheckInLayout);
+        return;
+    }
     const auto roster = read_roster(subject.toStdString(), checked_in.value_or(std::vector<CheckedIn>{}));
     if (!roster) {
+        if (!failed_on_server()) 超级列表框上课->clear_rows();
         show_missing_file(context().dialogs, kRechargeLayout);
         return;
     }

@@ -32,7 +32,7 @@ RecordScan list_check_ins(const Filter& filter, const RecordSink& sink) {
         if (!store.skip()) break;
     }
     store.close_file();
-    return RecordScan::Read;
+    return store.read_failed() ? RecordScan::NoFile : RecordScan::Read;
 }
 
 RecordScan list_recharges(const Filter& filter, const RecordSink& sink) {
@@ -52,7 +52,7 @@ RecordScan list_recharges(const Filter& filter, const RecordSink& sink) {
         if (!store.skip()) break;
     }
     store.close_file();
-    return RecordScan::Read;
+    return store.read_failed() ? RecordScan::NoFile : RecordScan::Read;
 }
 
 void BalanceFolder::fold(double number, const std::string& name, const std::string& sex,
@@ -113,6 +113,7 @@ std::optional<std::vector<BalanceGroup>> balances_of_subject(const std::string& 
         if (!store.skip()) break;
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return folder.take();
 }
 
@@ -130,6 +131,7 @@ std::optional<std::vector<BalanceGroup>> balances_of_keyword(const std::string& 
         if (!store.skip()) break;
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return folder.take();
 }
 

@@ -43,7 +43,7 @@ void QueryWindow::show_records(ReportList* list, RecordScan (*scan)(const Filter
     NumberedRows rows(busy);
     if (scan(filter, [&](RecordCells cells) { rows.add(cells); }) == RecordScan::NoFile) {
         busy.end();
-        list->clear_rows();
+        if (!failed_on_server()) list->clear_rows();
         show_missing_file(context().dialogs, layout);
         return;
     }

@@ -29,7 +29,6 @@ void QueryWindow::subject_clicked() {
         return;
     }
     const std::string subject = 组合框学科查询->itemText(selected).toStdString();
-    超级列表框学科->clear_rows();
     BusyCursor busy;
     const auto groups = balances_of_subject(subject, [&] { busy.tick(); });
     busy.end();
@@ -43,7 +42,6 @@ void QueryWindow::keyword_clicked() {
         context().dialogs.warning(QString::fromUtf8("请输入学号或姓名关键字！"));
         return;
     }
-    超级列表框学科->clear_rows();
     BusyCursor busy;
     const auto groups = balances_of_keyword(keyword, [&] { busy.tick(); });
     busy.end();
@@ -54,6 +52,7 @@ void QueryWindow::keyword_clicked() {
 // were when the file is missing, and read "0" after a search that found nothing.
 void QueryWindow::show_balances(const std::optional<std::vector<BalanceGroup>>& groups) {
     if (!groups) {
+        if (!failed_on_server()) 超级列表框学科->clear_rows();
         show_missing_file(context().dialogs, RechargeRecord::layout());
         return;
     }

@@ -28,6 +28,7 @@ std::optional<std::vector<StudentRow>> student_rows(Keep&& keep) {
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return rows;
 }
 
@@ -128,6 +129,7 @@ std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::stri
         }
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return balances;
 }
 

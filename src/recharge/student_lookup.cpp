@@ -18,6 +18,10 @@ namespace qinghe {
 // Packed rows: a list of thousands of students costs no text object per cell. The
 // list goes straight to its new rows, or empty when the file cannot be opened.
 void RechargeWindow::show_student_rows(const std::optional<std::vector<StudentRow>>& rows) {
+    if (!rows && failed_on_server()) {
+        show_missing_file(context().dialogs, kStudentLayout);
+        return;
+    }
     ReportRows packed;
     if (rows) {
         char position[24];

@@ -13,6 +13,10 @@ namespace qinghe {
 // The totals stay empty texts, not "0", while the list has no rows.
 void RechargeWindow::show_subject_balances() {
     const auto balances = read_subject_balances(标签学号->text().toStdString());
+    if (!balances && failed_on_server()) {
+        show_missing_file(context().dialogs, kRechargeLayout);
+        return;
+    }
     std::vector<QStringList> rows;
     int64_t hours = 0, used = 0;
     if (balances) {

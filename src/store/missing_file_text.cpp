@@ -24,6 +24,9 @@ std::string missing_file_text(const RecordLayout& layout) {
         if (probe.open_file(std::string(layout.file_name))) return text;
         error = RecordStore::last_open_error();
     }
+    // A server that was not reached, or failed a read, is not a missing file: what it
+    // said (the server and why) is the box's own heading.
+    if (error.failure == OpenFailure::Server) return error.detail;
     text += "\n" + open_error_text(error);
     // Backups are made of the SQLite files only.
     if (error.failure != OpenFailure::AlreadyOpen && error.failure != OpenFailure::NoName &&

@@ -111,8 +111,19 @@ bool RecordStore::open_file(const std::string& name) {
     return true;
 }
 
+bool RecordStore::read_failed() {
+    for (const auto& f : open_files_)
+        if (read_failure_.failure == OpenFailure::None && !f->read_problem().empty())
+            read_failure_ = {OpenFailure::Server, f->path(), f->read_problem()};
+    if (read_failure_.failure == OpenFailure::None) return false;
+    last_error = read_failure_;
+    return true;
+}
+
 void RecordStore::close_file() {
     if (current_ == nullptr) return;
+    if (read_failure_.failure == OpenFailure::None && !current_->read_problem().empty())
+        read_failure_ = {OpenFailure::Server, current_->path(), current_->read_problem()};
     std::erase_if(open_files_, [this](const auto& f) { return f.get() == current_; });
     current_ = nullptr;
     current_file_ = nullptr;

@@ -54,6 +54,12 @@ public:
     // ("…/充值.edb：文件是只读的，或没有写入的权限（SQLite：…）"). Empty after a change
     // that succeeded; kept after the file is closed.
     static const std::string& last_write_problem();
+    // Whether a read of this store failed (on a server: the connection died and could
+    // not be made again, or the server refused) since it was made; a failed read ends
+    // a walk as if the records ended, so a list read through this store is not shown
+    // when this is true. It also makes the failure the thread's last_open_error, with
+    // the server and the reason, for the box that says so.
+    bool read_failed();
     // Closes the current file; afterwards no file is current.
     void close_file();
     bool has_current_file() const;
@@ -105,6 +111,7 @@ private:
     // current_ when it is an SQLite file: reads on it take its columns directly, with
     // no virtual call per field.
     sqlite::RecordTable* current_file_ = nullptr;
+    OpenError read_failure_;  // the first failed read, also of a file closed since
 };
 
 }  // namespace qinghe

@@ -26,6 +26,7 @@ std::optional<std::vector<std::string>> read_subject_names() {
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return names;
 }
 

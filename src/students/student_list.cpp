@@ -40,7 +40,7 @@ void StudentWindow::reload_student_register() {
         if (s.record.性别) ++boys;  // the row shows 男
     });
     if (!read) {
-        超级列表框学生->clear_rows();
+        if (!failed_on_server()) 超级列表框学生->clear_rows();
         show_missing_file(context().dialogs, kStudentLayout);
         return;
     }
@@ -90,7 +90,7 @@ void StudentWindow::search_students() {
     }
     ReportRows rows;
     if (!find_students(keyword, [&](const StudentListing& s) { add_student_row(rows, s); })) {
-        超级列表框学生->clear_rows();
+        if (!failed_on_server()) 超级列表框学生->clear_rows();
         show_missing_file(context().dialogs, kStudentLayout);
         return;
     }

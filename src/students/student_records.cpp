@@ -114,7 +114,7 @@ bool read_student_register(const EachStudent& each) {
         store.skip();
     }
     store.close_file();
-    return true;
+    return !store.read_failed();
 }
 
 bool find_students(const std::string& keyword, const EachStudent& each) {
@@ -131,7 +131,7 @@ bool find_students(const std::string& keyword, const EachStudent& each) {
         store.skip();
     }
     store.close_file();
-    return true;
+    return !store.read_failed();
 }
 
 std::optional<std::vector<int32_t>> read_student_numbers() {
@@ -145,6 +145,7 @@ std::optional<std::vector<int32_t>> read_student_numbers() {
         store.skip();
     }
     store.close_file();
+    if (store.read_failed()) return std::nullopt;
     return numbers;
 }
 

@@ -31,6 +31,8 @@ void show_missing_file(Dialogs& dialogs, const RecordLayout& layout) {
     dialogs.error(QString::fromStdString(text));
 }
 
+bool failed_on_server() { return RecordStore::last_open_error().failure == OpenFailure::Server; }
+
 bool reported_missing(const std::string& file_name) { return missing_files_reported().contains(file_name); }
 
 }  // namespace qinghe

@@ -12,6 +12,10 @@ struct RecordLayout;
 
 void show_missing_file(Dialogs& dialogs, const RecordLayout& layout);
 
+// Whether the last failed open or read was on the server (not reached, connection
+// lost, refused): nothing is missing then, and a window keeps what it showed.
+bool failed_on_server();
+
 // Whether a box has said that this record file ("学科.edb") does not exist.
 bool reported_missing(const std::string& file_name);
 

@@ -84,6 +84,13 @@ public:
     // Why the last change failed, naming the file or the server: what the user is
     // shown under the action's own message.
     virtual std::string write_problem() const = 0;
+    // Why a read failed, naming the server; empty while every read succeeded. A read
+    // that fails ends the walk as if the records ended, so whoever shows what was read
+    // asks this first. A record file never sets it: a failed read there is fatal.
+    virtual const std::string& read_problem() const {
+        static const std::string none;
+        return none;
+    }
 
     // Ends whatever reads are running (and so the locks they hold).
     virtual void stop_reading() = 0;

@@ -8,7 +8,10 @@
 #include <map>
 #include <mutex>
 
+#include <poll.h>
+
 #include "store/core/server_problems.h"
+#include "store/pg/problem_text.h"
 #include "store/pg/schema.h"
 
 namespace qinghe::pg {
@@ -30,6 +33,15 @@ Pool& pool() {
 }
 
 constexpr size_t kIdlePerServer = 8;
+
+// Statements that change nothing when they run twice, or that open a transaction
+// which a lost connection rolls back: the ones tried again on a new connection when a
+// kept connection turns out dead at the first statement.
+bool safe_to_send_again(std::string_view sql) {
+    for (const std::string_view start : {"BEGIN", "SELECT", "SET ", "SHOW "})
+        if (sql.starts_with(start)) return sql.find("COMMIT") == std::string_view::npos;
+    return false;
+}
 
 }  // namespace
 
@@ -60,9 +72,7 @@ std::string Connection::server_name() const {
     return port.empty() ? host : host + ":" + port;
 }
 
-void Connection::fail(const std::string& what) {
-    problem_ = "数据库服务器 " + server_name() + " " + what;
-}
+void Connection::fail_unreachable(const std::string& raw) { problem_ = unreachable_text(server_name(), raw, sqlstate_); }
 
 bool Connection::connect() {
     if (conn_ != nullptr) PQfinish(conn_);
@@ -80,7 +90,7 @@ bool Connection::connect() {
     const char* const values[] = {kConnectTimeoutSeconds, "1", "10", "5", "3", "15000", conninfo_.c_str(), nullptr};
     conn_ = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
     if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-        fail("无法连接：" + trimmed(conn_ ? PQerrorMessage(conn_) : "内存不足"));
+        fail_unreachable(trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory"));
         return false;
     }
     // The server's notices (a shutdown announced, say) are not the user's business;
@@ -98,13 +108,15 @@ bool Connection::connect() {
     const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!set) {
-        fail("拒绝了连接设置：" + trimmed(PQerrorMessage(conn_)));
+        problem_ = refused_text(server_name(), trimmed(PQerrorMessage(conn_)));
         return false;
     }
     warn_of_clock_skew();
     if (check_version) {
+        // The session holds the schema's lock shared until it ends: the schema cannot
+        // change under it, and the version read once below holds for every transaction.
         std::string why;
-        if (!schema_is_current(*this, why)) {
+        if (!hold_schema_shared(*this, why) || !schema_is_current(*this, why)) {
             problem_ = "数据库服务器 " + server_name() + " 上" + why;
             PQfinish(conn_);
             conn_ = nullptr;
@@ -144,13 +156,35 @@ std::optional<std::string> clock_skew_warning(const std::string& server, double 
 bool Connection::ready() {
     problem_.clear();
     sqlstate_.clear();
-    if (!broken()) return true;
-    const bool had = conn_ != nullptr;
-    if (connect()) return true;
-    // A lost connection that cannot be made again is shown once per failed action; a
-    // first connection that fails is the opener's to report.
-    if (had) present_server_problem(problem_ + "（连接已断开，未能重新连接）");
-    return false;
+    if (!broken() && !said_goodbye()) {
+        untested_ = true;
+        return true;
+    }
+    untested_ = false;
+    // A connection that is gone is made again without a word; when that fails, the
+    // action that asked says so, once.
+    return connect();
+}
+
+// Between actions nothing is asked of the server, so anything it sent meanwhile is
+// its goodbye: a shutdown or restart, a session ended by an administrator. libpq
+// notices that only at the next statement; a look at the socket, without a round
+// trip, notices it now.
+bool Connection::said_goodbye() {
+    if (ahead_ != 0 || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return false;
+    lost_ = true;
+    return true;
+}
+
+bool Connection::may_send_again(std::string_view sql) {
+    const bool again = untested_ && lost_ && safe_to_send_again(sql);
+    untested_ = false;
+    if (!again) return false;
+    // When the new connection fails too, its reason is the one shown.
+    sqlstate_.clear();
+    return connect();
 }
 
 Result Connection::checked(PGresult* r) {
@@ -164,10 +198,11 @@ Result Connection::checked(PGresult* r) {
     // as it is when the server says it is shutting down or has lost the session.
     if (sqlstate_.empty() || sqlstate_.starts_with("08") || sqlstate_.starts_with("57P")) lost_ = true;
     if (broken()) {
-        fail("的连接中断：" + (reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason));
-        present_server_problem(problem_);
+        fail_unreachable(reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason);
+    } else if (gave_up_waiting(sqlstate_)) {
+        problem_ = busy_text(server_name(), reason);
     } else {
-        fail("拒绝了操作：" + reason);
+        problem_ = refused_text(server_name(), reason);
     }
     return nullptr;
 }
@@ -238,8 +273,14 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
     values.reserve(params.size());
     for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
     const std::string text(sql);
-    return checked(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                nullptr, nullptr, 0));
+    const auto send = [&] {
+        return checked(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0));
+    };
+    Result r = send();
+    if (!r && may_send_again(sql)) r = send();
+    untested_ = false;
+    return r;
 }
 
 bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
@@ -247,6 +288,13 @@ bool Connection::run(std::string_view sql, const std::vector<Param>& params) {
 }
 
 Result Connection::exec_cached(const std::string& sql, const std::vector<Param>& params) {
+    Result r = exec_cached_once(sql, params);
+    if (!r && may_send_again(sql)) r = exec_cached_once(sql, params);
+    untested_ = false;
+    return r;
+}
+
+Result Connection::exec_cached_once(const std::string& sql, const std::vector<Param>& params) {
     settle();
     if (conn_ == nullptr) return nullptr;
     auto [known, fresh] = prepared_.try_emplace(sql);
@@ -266,6 +314,20 @@ Result Connection::exec_cached(const std::string& sql, const std::vector<Param>&
 }
 
 std::vector<Result> Connection::exec_together(
+    const std::vector<std::pair<std::string, std::vector<Param>>>& statements, bool prepared) {
+    std::vector<Result> results = exec_together_once(statements, prepared);
+    if (results.empty() && !statements.empty()) {
+        bool safe = statements.front().first.starts_with("BEGIN");
+        for (const auto& statement : statements) safe = safe && statement.first != "COMMIT";
+        if (may_send_again(safe ? statements.front().first : std::string_view())) {
+            results = exec_together_once(statements, prepared);
+        }
+    }
+    untested_ = false;
+    return results;
+}
+
+std::vector<Result> Connection::exec_together_once(
     const std::vector<std::pair<std::string, std::vector<Param>>>& statements, bool prepared) {
     // Behind a COMMIT sent ahead (still in pipeline mode) the statements go at once;
     // its answer is taken first.

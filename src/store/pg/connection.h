@@ -36,8 +36,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects (again, after a lost connection) and checks the schema's version;
-    // true when the connection is ready. Called before every action.
+    // Connects (again, after a lost connection or one the server ended while it was
+    // kept) and checks the schema's version; true when the connection is ready.
+    // Called before every action. The first statement after it that finds the kept
+    // connection dead is sent once more on a new one when that is safe (a read, or
+    // the start of a transaction): a restarted server costs an idle desk nothing.
     bool ready();
     bool broken() const;
 
@@ -90,9 +93,15 @@ public:
 
 private:
     bool connect();
+    bool said_goodbye();
+    // Whether the statement that just failed may go again, on a new connection made here.
+    bool may_send_again(std::string_view sql);
+    Result exec_cached_once(const std::string& sql, const std::vector<Param>& params);
+    std::vector<Result> exec_together_once(const std::vector<std::pair<std::string, std::vector<Param>>>& statements,
+                                           bool prepared);
     // Compares the desk's clock with the server's once per connect.
     void warn_of_clock_skew();
-    void fail(const std::string& what);
+    void fail_unreachable(const std::string& raw);
     Result checked(PGresult* r);
     // Waits for a statement sent ahead and drops its result.
     void settle();
@@ -101,6 +110,7 @@ private:
     std::string conninfo_;
     PGconn* conn_ = nullptr;
     bool lost_ = false;
+    bool untested_ = false;  // kept from before, and nothing sent on it since ready()
     uint64_t generation_ = 0;  // the server went away: connect again before the next statement
     std::map<std::string, std::string, std::less<>> prepared_;  // SQL -> name of its prepared statement
     uint64_t prepared_names_ = 0;  // names are never used twice on one connection

@@ -24,7 +24,15 @@ namespace {
 // check-in of another student took at the same moment.
 constexpr int kAttempts = 5;
 
-bool retryable(const pg::Connection& c) { return c.sqlstate() == "40P01" || c.sqlstate() == "40001"; }
+// A lock held past the lock timeout (another program holding the table, a VACUUM
+// FULL) is waited for once more; after that the desk is told the server is busy
+// rather than kept waiting.
+constexpr int kLockWaits = 2;
+
+bool retryable(const pg::Connection& c, int& lock_waits) {
+    if (c.sqlstate() == "55P03") return ++lock_waits < kLockWaits;
+    return c.sqlstate() == "40P01" || c.sqlstate() == "40001";
+}
 bool id_taken(const pg::Connection& c) { return c.sqlstate() == "23505"; }
 
 std::optional<pg::Borrowed> connect(const std::string& folder, std::string& problem) {
@@ -179,6 +187,7 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
     ServerCheckIn result;
     std::optional<pg::Borrowed> conn = connect(folder, result.problem);
     if (!conn) return result;
+    int lock_waits = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool charged = false;
         switch (check_in_once(**conn, values, charged, result.already_at)) {
@@ -188,7 +197,7 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
                 return result;
             case Step::Duplicate: result.outcome = CheckInOutcome::AlreadyToday; return result;
             case Step::Failed:
-                if (!retryable(**conn) && !id_taken(**conn)) {
+                if (!retryable(**conn, lock_waits) && !id_taken(**conn)) {
                     result.problem = (*conn)->problem();
                     return result;
                 }
@@ -203,10 +212,11 @@ std::optional<int32_t> server_add_student(const std::string& folder, const std::
                                           const std::string& note, std::string& problem) {
     std::optional<pg::Borrowed> conn = connect(folder, problem);
     if (!conn) return std::nullopt;
+    int lock_waits = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int32_t number = 0;
         if (add_student_once(**conn, {name, boy, school, phone, note}, number) == Step::Done) return number;
-        if (!retryable(**conn)) break;
+        if (!retryable(**conn, lock_waits)) break;
     }
     problem = (*conn)->problem();
     return std::nullopt;

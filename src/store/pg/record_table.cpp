@@ -574,7 +574,7 @@ bool RecordTable::resolve() {
         const bool walking = all_.valid && !all_.to_end && !all_.rows.empty() && lower_ == all_.rows.back().id + 1;
         if (walking ? !fetch_streamed(all_, all_cursor_, lower_, "", {}, kStreamPage)
                     : !fetch(all_, lower_, "", {}, kFirstPage, kLargestPage))
-            return false;
+            return read_failed();
         i = all_.find(lower_);
         if (!i) return false;
     }
@@ -589,6 +589,11 @@ bool RecordTable::resolve() {
 }
 
 bool RecordTable::on_record() { return resolve() && !at_end_; }
+
+bool RecordTable::read_failed() {
+    if (read_problem_.empty()) read_problem_ = conn_->problem();
+    return false;
+}
 
 Value RecordTable::value(int i) {
     if (column_of_[static_cast<size_t>(i)] < 0) fetch_only({});
@@ -623,9 +628,8 @@ void RecordTable::return_to(int64_t id) {
 
 int64_t RecordTable::record_count() {
     if (!count_) {
-        if (!conn_->ready()) return 0;
-        Result r = conn_->exec_cached("SELECT count(*) FROM " + ident_, {});
-        if (!r) return 0;
+        Result r = conn_->ready() ? conn_->exec_cached("SELECT count(*) FROM " + ident_, {}) : nullptr;
+        if (!r) return read_failed(), 0;
         count_ = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
     }
     return *count_;
@@ -661,7 +665,7 @@ bool RecordTable::find_next(const Filter& filter) {
                                  ? fetch(matching_, start, filter_where_, filter_params_, kFirstMatchPage, kLargestPage)
                                  : fetch_streamed(matching_, match_cursor_, start, filter_where_, filter_params_,
                                                   kFirstMatchPage);
-        if (!fetched) return false;
+        if (!fetched) return read_failed();
         if (filter_on_client_)
             std::erase_if(matching_.rows, [&](const Row& r) {
                 return !row_meets(filter_, fields_, std::span(matching_.values).subspan(r.at, fields_.size()));

@@ -73,12 +73,15 @@ public:
     bool clear() override;
     void stop_reading() override { close_cursor(); }
     std::string write_problem() const override { return conn_->problem(); }
+    const std::string& read_problem() const override { return read_problem_; }
 
     Connection& connection() { return *conn_; }
     const std::string& table() const { return table_; }
 
 private:
     bool resolve();
+    // Keeps the reason of the first failed read; false.
+    bool read_failed();
     bool fetch(Page& page, int64_t from, const std::string& where, const std::vector<Param>& params,
                size_t first_limit, size_t max_limit);
     void take_page(Page& page, PGresult* r, int64_t from, size_t limit);
@@ -123,6 +126,7 @@ private:
     bool at_end_ = false;
     const Row* row_ = nullptr;
     const Value* row_values_ = nullptr;  // row_'s values
+    std::string read_problem_;
 };
 
 // Value <-> the text form a column takes and gives.

@@ -62,6 +62,38 @@ bool schema_is_current(Connection& conn, std::string& why) {
     return true;
 }
 
+bool hold_schema_shared(Connection& conn, std::string& why) {
+    Result r = conn.exec("SELECT pg_try_advisory_lock_shared($1::bigint)", {std::to_string(kSchemaLockKey)});
+    if (!r) {
+        why = "无法读取数据版本：" + conn.problem();
+        return false;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 0)) != "t") {
+        why = "的数据正在升级，请稍后再连接";
+        return false;
+    }
+    return true;
+}
+
+bool lock_schema_for_change(Connection& conn, std::string& why) {
+    const std::string key = std::to_string(kSchemaLockKey);
+    Result r = conn.exec("SELECT pg_try_advisory_lock($1::bigint)", {key});
+    if (!r) {
+        why = conn.problem();
+        return false;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 0)) == "t") return true;
+    // A bigint key is kept as its high and low halves.
+    Result holders = conn.exec(
+        "SELECT count(DISTINCT pid) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1 AND "
+        "classid::bigint = ($1::bigint >> 32) AND objid::bigint = ($1::bigint & 4294967295) AND pid <> "
+        "pg_backend_pid()",
+        {key});
+    const std::string n = holders ? PQgetvalue(holders.get(), 0, 0) : "一些";
+    why = "还有 " + n + " 个连接（前台的程序）在用数据库服务器上的数据：请先关闭所有前台的青禾班务通";
+    return false;
+}
+
 bool create_schema(Connection& conn) {
     const std::string s = quote_identifier(kSchema);
     return conn.run("CREATE SCHEMA " + s) &&

@@ -5,6 +5,7 @@
 //   qinghe.schema_version(application_id, version)   one row: 1363690801, 1
 //   qinghe.fields(file, pos, name, kind)            as a record file's field list
 //   qinghe."学生"(id bigint PRIMARY KEY, deleted boolean, "学号" integer, ...)
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,19 @@ std::string table_identifier(std::string_view table);
 // True when the schema exists with this program's application id and version;
 // otherwise says why ("没有青禾班务通的数据", "数据版本为 2，本程序只认 1").
 bool schema_is_current(Connection& conn, std::string& why);
+
+// The lock that keeps the schema as a desk found it. Every desk's session holds it
+// shared from its connect to its end, so the version checked at the connect holds for
+// every transaction after it without another look; whatever changes the schema (an
+// upgrade) takes it exclusively, and so only while no desk is connected.
+inline constexpr int64_t kSchemaLockKey = 0x71696e67686531;  // "qinghe1"
+
+// Takes the lock shared for the session; false (with why) while an upgrade holds it.
+bool hold_schema_shared(Connection& conn, std::string& why);
+
+// Takes the lock exclusively for the session, without waiting; false while desks are
+// connected, with why naming how many.
+bool lock_schema_for_change(Connection& conn, std::string& why);
 
 // True when the database has no schema of this name yet.
 bool schema_absent(Connection& conn, bool& absent);

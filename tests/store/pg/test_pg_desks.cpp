@@ -161,6 +161,64 @@ TEST_P(DesksTest, ACheckInWaitsNeitherForAnotherStudentsCheckInNorForAVacuum) {
     EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records ORDER BY id"), (std::vector<std::string>{"0", "1"}));
 }
 
+// Another program holding the check-in table (a VACUUM FULL, a manual LOCK): the
+// desk waits for it once more after the lock timeout, then is told the server is busy,
+// and nothing is half written. Once the lock goes, the same check-in goes through.
+TEST_P(DesksTest, ACheckInBehindAHeldTableLockSaysTheServerIsBusyAndWritesNothing) {
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        ASSERT_TRUE(s.add_record(RechargeRecord{10001, "甲", "男", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+    }
+    const std::string folder = folder_.path().string();
+    auto other = std::make_unique<pg::Connection>(conninfo_);
+    other->check_version = false;
+    ASSERT_TRUE(other->ready()) << other->problem();
+    ASSERT_TRUE(other->run("BEGIN"));
+    ASSERT_TRUE(other->run("LOCK TABLE " + pg::table_identifier("打卡") + " IN ACCESS EXCLUSIVE MODE"));
+    const CheckInValues v{10001, "甲", "男", "数学", make_datetime(2024, 3, 1, 9)};
+    const ServerCheckIn busy = server_check_in(folder, v);
+    EXPECT_EQ(busy.outcome, CheckInOutcome::Failed);
+    const std::string first_line = busy.problem.substr(0, busy.problem.find('\n'));
+    EXPECT_TRUE(first_line.starts_with("数据库服务器 ") &&
+                first_line.ends_with(" 正忙：要用的记录被其他程序占用，请稍后再试"))
+        << busy.problem;
+    EXPECT_NE(busy.problem.find("lock timeout"), std::string::npos) << busy.problem;
+    ASSERT_TRUE(other->run("ROLLBACK"));
+    EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records"), std::vector<std::string>{"0"});
+    EXPECT_EQ(server_check_in(folder, v).outcome, CheckInOutcome::CheckedIn);
+    EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records"), std::vector<std::string>{"1"});
+}
+
+// The schema a desk checked at its connect stays as it was while the desk is
+// connected: an upgrade cannot take the schema's lock while any desk holds it, and a
+// desk cannot connect while an upgrade holds it.
+TEST_P(DesksTest, TheSchemaCannotChangeUnderAConnectedDesk) {
+    pg::drop_idle_connections();
+    auto upgrade = std::make_unique<pg::Connection>(conninfo_);
+    upgrade->check_version = false;
+    ASSERT_TRUE(upgrade->ready()) << upgrade->problem();
+    std::string why;
+    {
+        RecordStore desk;
+        ASSERT_TRUE(desk.open_file("学生")) << open_error_text(RecordStore::last_open_error());
+        EXPECT_FALSE(pg::lock_schema_for_change(*upgrade, why));
+        EXPECT_EQ(why, "还有 1 个连接（前台的程序）在用数据库服务器上的数据：请先关闭所有前台的青禾班务通");
+    }
+    // The desk's connection, kept for its next open, still holds the schema.
+    EXPECT_FALSE(pg::lock_schema_for_change(*upgrade, why));
+    pg::drop_idle_connections();
+    ASSERT_TRUE(pg::lock_schema_for_change(*upgrade, why)) << why;
+
+    RecordStore late;
+    EXPECT_FALSE(late.open_file("学生"));
+    EXPECT_EQ(RecordStore::last_open_error().failure, OpenFailure::Server);
+    EXPECT_NE(RecordStore::last_open_error().detail.find("的数据正在升级，请稍后再连接"), std::string::npos)
+        << RecordStore::last_open_error().detail;
+    upgrade.reset();  // the upgrade is over
+    EXPECT_TRUE(late.open_file("学生")) << open_error_text(RecordStore::last_open_error());
+}
+
 // Eight desks checking in eight different students at once: every check-in lands
 // once, whoever takes the next id first.
 TEST_P(DesksTest, DesksCheckingInDifferentStudentsAtOnceEachLandOnce) {

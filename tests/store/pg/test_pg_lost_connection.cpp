@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "own_server.h"
 #include "record_test_support.h"
 #include "store/core/server_problems.h"
 #include "store/core/layouts.h"
@@ -22,39 +23,7 @@
 namespace qinghe {
 namespace {
 
-// A throwaway server started for one test and removed after it.
-class OwnServer {
-public:
-    OwnServer() {
-        char path[] = "/tmp/qinghe-pg-state-XXXXXX";
-        const int fd = ::mkstemp(path);
-        if (fd < 0) return;
-        ::close(fd);
-        state_ = path;
-        if (!script(("start " + state_ + " " + std::to_string(::getpid())).c_str(), false)) return;
-        std::ifstream in(state_);
-        std::getline(in, conninfo_);
-    }
-    ~OwnServer() {
-        pg::drop_idle_connections();
-        script("stop");
-        std::remove(state_.c_str());
-    }
-    bool halt() { return script("halt"); }
-    bool resume() { return script("resume"); }
-    const std::string& conninfo() const { return conninfo_; }
-    // The socket folder, which names the server in messages.
-    std::string host() const { return conninfo_.substr(5, conninfo_.find(' ') - 5); }
-
-private:
-    bool script(const char* command, bool with_state = true) {
-        const std::string cmd = "cd / && " + std::string(QINGHE_PG_TEST_SCRIPT) + " " + command +
-                                (with_state ? " " + state_ : std::string());
-        return std::system(cmd.c_str()) == 0;
-    }
-    std::string state_;
-    std::string conninfo_;
-};
+using testing_support::OwnServer;
 
 class LostConnectionTest : public testing_support::RecordFolderTest {
 protected:
@@ -130,7 +99,14 @@ TEST_F(LostConnectionTest, AServerStoppedInTheMiddleOfWritesLosesNothingAcknowle
     EXPECT_EQ(found.size(), stored.size());
 }
 
-TEST_F(LostConnectionTest, TheDeskIsToldWhichServerFailedAndTheNextActionConnectsAgain) {
+// The first line of a problem text, and whether a second (the server's own words) follows.
+std::string heading(const std::string& text) { return text.substr(0, text.find('\n')); }
+bool has_raw_line(const std::string& text) {
+    const size_t at = text.find('\n');
+    return at != std::string::npos && at + 1 < text.size();
+}
+
+TEST_F(LostConnectionTest, EachFailedChangeSaysOnceWhichServerAndWhyAndTheNextActionConnectsAgain) {
     std::vector<std::string> shown;
     set_server_problem_presenter([&](const std::string& text) { shown.push_back(text); });
     RecordStore store;
@@ -138,21 +114,69 @@ TEST_F(LostConnectionTest, TheDeskIsToldWhichServerFailedAndTheNextActionConnect
     ASSERT_TRUE(store.add_record(check_in(1)));
 
     ASSERT_TRUE(server.halt());
+    // The action's own box says it, once: nothing is shown from inside the store.
     EXPECT_FALSE(store.add_record(check_in(2)));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(server.host()), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find("连接中断"), std::string::npos) << shown[0];
-    // While the server is down every action fails and says so.
+    const std::string expected_heading = "无法连接数据库服务器 " + server.host() + ":5432：";
+    EXPECT_TRUE(heading(RecordStore::last_write_problem()).starts_with(expected_heading))
+        << RecordStore::last_write_problem();
+    EXPECT_TRUE(has_raw_line(RecordStore::last_write_problem())) << RecordStore::last_write_problem();
+    // While the server is down every change fails and says so, with the same heading.
     EXPECT_FALSE(store.add_record(check_in(3)));
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[1].find("无法连接"), std::string::npos) << shown[1];
+    EXPECT_EQ(heading(RecordStore::last_write_problem()),
+              expected_heading + "服务器没有运行，或地址不对")
+        << RecordStore::last_write_problem();
+    EXPECT_TRUE(shown.empty()) << shown.front();
 
     ASSERT_TRUE(server.resume());
     ASSERT_TRUE(store.add_record(check_in(4)));
     EXPECT_EQ(store.record_count(), 2);
     EXPECT_EQ(store.read_number("学号"), 4);
     EXPECT_EQ(numbers_on_server(), (std::vector<std::string>{"1", "4"}));
-    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown.empty());
+}
+
+// A server restarted while the desk sat idle: its kept connections are dead, and the
+// desk's next read and write find that out and connect again without a word.
+TEST_F(LostConnectionTest, AnIdleDeskCarriesOnAfterTheServerRestarts) {
+    std::vector<std::string> shown;
+    set_server_problem_presenter([&](const std::string& text) { shown.push_back(text); });
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.open_file("打卡"));
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(store.add_record(check_in(i)));
+    }
+    ASSERT_TRUE(server.halt());
+    ASSERT_TRUE(server.resume());
+
+    RecordStore store;  // on a kept connection the restart ended
+    ASSERT_TRUE(store.open_file("打卡")) << open_error_text(RecordStore::last_open_error());
+    std::vector<double> read;
+    const int64_t count = store.record_count();
+    for (int64_t i = 0; i < count; ++i, store.skip()) read.push_back(store.read_number("学号"));
+    EXPECT_FALSE(store.read_failed());
+    EXPECT_EQ(read, (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(store.add_record(check_in(4))) << RecordStore::last_write_problem();
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// A read cut off by a stopped server is a failure with the server's reason, never the
+// end of the records: a roster of 0 students is not shown for a server that is down.
+TEST_F(LostConnectionTest, AReadOnAStoppedServerFailsWithTheServerNamedInsteadOfEndingTheRecords) {
+    {
+        RecordStore store;
+        ASSERT_TRUE(store.open_file("打卡"));
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(store.add_record(check_in(i)));
+    }
+    RecordStore store;
+    ASSERT_TRUE(store.open_file("打卡"));
+    ASSERT_TRUE(server.halt());
+    store.go_first();
+    EXPECT_FALSE(store.skip());
+    ASSERT_TRUE(store.read_failed());
+    const OpenError& why = RecordStore::last_open_error();
+    EXPECT_EQ(why.failure, OpenFailure::Server);
+    EXPECT_TRUE(why.detail.starts_with("无法连接数据库服务器 " + server.host())) << why.detail;
+    EXPECT_TRUE(has_raw_line(why.detail)) << why.detail;
 }
 
 }  // namespace
