@@ -21,6 +21,7 @@
 #include "ui/fatal_box.h"
 #include "ui/qt_translations.h"
 #include "ui/server_problem_box.h"
+#include "ui/server_wait.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     qinghe::install_qt_translation();
     qinghe::install_fatal_error_box();
     qinghe::install_server_problem_box();
+    qinghe::install_server_wait();
 
     qinghe::QtDialogs dialogs;
     // A second copy on the same data folder brings the first to the front and ends.

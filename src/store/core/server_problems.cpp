@@ -18,4 +18,17 @@ void present_server_problem(const std::string& text) {
     if (presenter()) presenter()(text);
 }
 
+namespace {
+
+ServerWait& installed_wait() {
+    static ServerWait* w = new ServerWait;  // outlives every connection
+    return *w;
+}
+
+}  // namespace
+
+void set_server_wait(ServerWait wait) { installed_wait() = std::move(wait); }
+
+const ServerWait& server_wait() { return installed_wait(); }
+
 }  // namespace qinghe

@@ -32,6 +32,9 @@ Pool& pool() {
     return *p;
 }
 
+// How often a statement's wait looks at the hook: often enough for Esc to feel at once.
+constexpr int kWaitSliceMs = 40;
+
 constexpr size_t kIdlePerServer = 8;
 
 // Statements that change nothing when they run twice, or that open a transaction
@@ -55,6 +58,56 @@ std::string quote_identifier(std::string_view name) {
 }
 
 Connection::Connection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+// Waits until the next result can be taken without blocking, telling the installed
+// hook how long it has waited; when the hook says stop, the server is asked to cancel
+// the statement, whose result then comes as a failure.
+void Connection::await_result() {
+    const ServerWait& wait = server_wait();
+    if (!wait.waiting || conn_ == nullptr) return;
+    const auto start = std::chrono::steady_clock::now();
+    bool asked_to_cancel = false, told = false;
+    while (PQisBusy(conn_)) {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        ::poll(&p, 1, kWaitSliceMs);
+        if (PQconsumeInput(conn_) == 0) break;  // the failure is the result's
+        if (!PQisBusy(conn_)) break;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        told = true;
+        if (!wait.waiting(waited) && !asked_to_cancel) {
+            asked_to_cancel = true;
+            cancelled_ = true;
+            if (PGcancel* cancel = PQgetCancel(conn_)) {
+                char why[256];
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+        }
+    }
+    if (told && wait.ended) wait.ended();
+}
+
+// PQexec's result from the asynchronous calls, so that the wait is ours: the last
+// result, or the first that failed.
+PGresult* Connection::take_results() {
+    PGresult* kept = nullptr;
+    for (;;) {
+        await_result();
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) break;
+        const ExecStatusType st = PQresultStatus(r);
+        const bool failed = st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+        if (kept != nullptr && !failed &&
+            (PQresultStatus(kept) != PGRES_COMMAND_OK && PQresultStatus(kept) != PGRES_TUPLES_OK)) {
+            PQclear(r);  // the failure stays the answer
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
 
 Connection::~Connection() {
     if (conn_ != nullptr) PQfinish(conn_);
@@ -156,6 +209,7 @@ std::optional<std::string> clock_skew_warning(const std::string& server, double 
 bool Connection::ready() {
     problem_.clear();
     sqlstate_.clear();
+    cancelled_ = false;
     if (!broken() && !said_goodbye()) {
         untested_ = true;
         return true;
@@ -199,6 +253,8 @@ Result Connection::checked(PGresult* r) {
     if (sqlstate_.empty() || sqlstate_.starts_with("08") || sqlstate_.starts_with("57P")) lost_ = true;
     if (broken()) {
         fail_unreachable(reason.empty() ? trimmed(PQerrorMessage(conn_)) : reason);
+    } else if (cancelled_ && sqlstate_ == "57014") {
+        problem_ = "在数据库服务器 " + server_name() + " 上的查询已取消（按了 Esc）";
     } else if (gave_up_waiting(sqlstate_)) {
         problem_ = busy_text(server_name(), reason);
     } else {
@@ -261,6 +317,7 @@ uint64_t Connection::send_ahead(const std::string& sql) {
 Result Connection::take_ahead(uint64_t ticket) {
     if (!holds_ahead(ticket)) return nullptr;
     ahead_ = 0;
+    await_result();
     PGresult* first = PQgetResult(conn_);
     while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
     return checked(first);
@@ -274,8 +331,10 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
     for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
     const std::string text(sql);
     const auto send = [&] {
-        return checked(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                    nullptr, nullptr, 0));
+        if (PQsendQueryParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                              nullptr, 0) != 1)
+            return checked(nullptr);
+        return checked(take_results());
     };
     Result r = send();
     if (!r && may_send_again(sql)) r = send();
@@ -300,7 +359,9 @@ Result Connection::exec_cached_once(const std::string& sql, const std::vector<Pa
     auto [known, fresh] = prepared_.try_emplace(sql);
     if (fresh) {
         known->second = "q" + std::to_string(prepared_names_++);
-        if (!checked(PQprepare(conn_, known->second.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr))) {
+        const bool sent = PQsendPrepare(conn_, known->second.c_str(), sql.c_str(), static_cast<int>(params.size()),
+                                        nullptr) == 1;
+        if (!checked(sent ? take_results() : nullptr)) {
             prepared_.erase(known);
             return nullptr;
         }
@@ -309,8 +370,10 @@ Result Connection::exec_cached_once(const std::string& sql, const std::vector<Pa
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const Param& p : params) values.push_back(p ? p->c_str() : nullptr);
-    return checked(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
-                                  nullptr, 0));
+    if (PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr,
+                            0) != 1)
+        return checked(nullptr);
+    return checked(take_results());
 }
 
 std::vector<Result> Connection::exec_together(
@@ -374,6 +437,7 @@ std::vector<Result> Connection::exec_together_once(
     // Every statement's result, each followed by a null; then the sync.
     for (size_t i = 0; sent && i < statements.size(); ++i) {
         if (preparing[i]) {
+            await_result();
             PGresult* r = PQgetResult(conn_);
             if (r == nullptr) {
                 ok = sent = false;
@@ -388,6 +452,7 @@ std::vector<Result> Connection::exec_together_once(
             }
             while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
         }
+        await_result();
         PGresult* r = PQgetResult(conn_);
         if (r == nullptr) {
             ok = sent = false;

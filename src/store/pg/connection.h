@@ -4,6 +4,7 @@
 // boolean results with the server's reason kept, nothing throws.
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,8 @@ public:
 private:
     bool connect();
     bool said_goodbye();
+    void await_result();
+    PGresult* take_results();
     // Whether the statement that just failed may go again, on a new connection made here.
     bool may_send_again(std::string_view sql);
     Result exec_cached_once(const std::string& sql, const std::vector<Param>& params);
@@ -110,7 +113,8 @@ private:
     std::string conninfo_;
     PGconn* conn_ = nullptr;
     bool lost_ = false;
-    bool untested_ = false;  // kept from before, and nothing sent on it since ready()
+    bool untested_ = false;
+    bool cancelled_ = false;  // the desk asked the server to cancel the running statement  // kept from before, and nothing sent on it since ready()
     uint64_t generation_ = 0;  // the server went away: connect again before the next statement
     std::map<std::string, std::string, std::less<>> prepared_;  // SQL -> name of its prepared statement
     uint64_t prepared_names_ = 0;  // names are never used twice on one connection
