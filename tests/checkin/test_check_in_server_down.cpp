@@ -1,6 +1,11 @@
 // The check-in window of a desk whose server stops and comes back: each failed action
 // shows one box that names the server and why, the roster and its counters stay as
 // they were, and once the server is back the desk carries on with nothing lost.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -107,6 +112,79 @@ TEST_F(CheckInServerDown, AServerRestartedUnderAnIdleDeskCostsItNothing) {
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(roster()[0][5], "已打卡");
     EXPECT_EQ(data.rows("打卡.edb").size(), 1u);
+}
+
+// Another program holds the check-in table past the lock timeout: the double-click
+// waits for it once more, then one box says the server is busy; the row stays
+// unmarked and nothing is written. Once the lock goes, the same double-click works.
+TEST_F(CheckInServerDown, ACheckInBehindAHeldLockSaysTheServerIsBusyAndWritesNothing) {
+    open();
+    start_class("数学");
+    pg::Connection other(server.conninfo());
+    other.check_version = false;
+    ASSERT_TRUE(other.ready()) << other.problem();
+    ASSERT_TRUE(other.run("BEGIN"));
+    ASSERT_TRUE(other.run("LOCK TABLE " + pg::table_identifier("打卡") + " IN ACCESS EXCLUSIVE MODE"));
+    dialogs.expect_failed_write(kCheckInFailed, QString::fromStdString("数据库服务器 " + server.host() + ":5432 正忙"));
+    double_click_row(0);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(roster()[0][5], "");
+    EXPECT_EQ(counters(), (QStringList{"2", "0", "2"}));
+    ASSERT_TRUE(other.run("ROLLBACK"));
+    EXPECT_TRUE(data.rows("打卡.edb").empty());
+    EXPECT_EQ(data.rows("充值.edb")[0][6], "0");
+
+    dialogs.expect_information(kCheckedIn);
+    double_click_row(0);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(roster()[0][5], "已打卡");
+}
+
+// A listening socket on the loopback address that never answers: the kernel completes
+// the connection, the "server" stays silent.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A server that takes the connection and never answers: the window opens after the
+// connect time limit with one box naming the server and why, instead of hanging.
+struct CheckInSilentServer : WindowTest {};
+
+TEST_F(CheckInSilentServer, TheWindowOpensWithOneBoxInsteadOfHanging) {
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    WindowTest& desk = *this;
+    std::string problem;
+    const std::string conninfo =
+        "host=127.0.0.1 port=" + std::to_string(listener.port()) + " dbname=school user=desk connect_timeout=1";
+    ASSERT_TRUE(write_connection_file(desk.data.path().string(), conninfo, problem)) << problem;
+    desk.dialogs.expect_missing_file(QString::fromStdString(
+        "无法连接数据库服务器 127.0.0.1:" + std::to_string(listener.port()) + "：服务器没有回应（连接超时）"));
+    CheckInWindow* window = desk.windows.open<CheckInWindow>(desk.context);
+    EXPECT_TRUE(desk.dialogs.done());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->组合框学科->count(), 0);
+    window->close();
+    pg::drop_idle_connections();
 }
 
 }  // namespace

@@ -157,7 +157,15 @@ bool Connection::connect() {
                          "SET lock_timeout = '5s'; SET statement_timeout = '30s'; "
                          "SET client_min_messages = warning; "
                          // A cursor is planned as the whole query: it is read to its end.
-                         "SET cursor_tuple_fraction = 1.0");
+                         "SET cursor_tuple_fraction = 1.0; "
+                         // A search is planned for its own values every time. After five
+                         // runs the server would otherwise switch a prepared search to a
+                         // plan for any values, whose guess at a date range's or a
+                         // name's rows can pick a much slower plan than the bare query
+                         // gets, and which plan that is differs from run to run. The
+                         // check-in, whose statements narrow to one student whatever the
+                         // values, asks for the plan for any values itself.
+                         "SET plan_cache_mode = force_custom_plan");
     const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!set) {
