@@ -26,7 +26,7 @@ std::string missing_file_text(const RecordLayout& layout) {
     }
     // A server that was not reached, or failed a read, is not a missing file: what it
     // said (the server and why) is the box's own heading.
-    if (error.failure == OpenFailure::Server) return error.detail;
+    if (is_server_trouble(error)) return error.detail;
     text += "\n" + open_error_text(error);
     // Backups are made of the SQLite files only.
     if (error.failure != OpenFailure::AlreadyOpen && error.failure != OpenFailure::NoName &&

@@ -31,7 +31,7 @@ void show_missing_file(Dialogs& dialogs, const RecordLayout& layout) {
     dialogs.error(QString::fromStdString(text));
 }
 
-bool failed_on_server() { return RecordStore::last_open_error().failure == OpenFailure::Server; }
+bool failed_on_server() { return is_server_trouble(RecordStore::last_open_error()); }
 
 bool reported_missing(const std::string& file_name) { return missing_files_reported().contains(file_name); }
 

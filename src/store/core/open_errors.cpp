@@ -28,6 +28,12 @@ std::string reason_of(const OpenError& e) {
 
 }  // namespace
 
+bool is_server_trouble(const OpenError& error) {
+    // Every text the connection gives names "数据库服务器 <server>"; the connection
+    // file's own problems name the file.
+    return error.failure == OpenFailure::Server && error.detail.find("数据库服务器") != std::string::npos;
+}
+
 std::string open_error_text(const OpenError& error) { return error.path + "：" + reason_of(error); }
 
 }  // namespace qinghe

@@ -24,6 +24,11 @@ struct OpenError {
     std::string detail;  // what SQLite or the system said, or what was found instead
 };
 
+// Whether the failure is the server's (not reached, connection lost, refused, busy,
+// cancelled), as against the data folder's connection file: nothing is missing then,
+// and the box says what the server said instead of "没有找到…数据库！".
+bool is_server_trouble(const OpenError& error);
+
 // "<path>：文件已损坏（…）": the path and the reason on one line.
 std::string open_error_text(const OpenError& error);
 

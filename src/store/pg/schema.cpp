@@ -83,9 +83,10 @@ bool lock_schema_for_change(Connection& conn, std::string& why) {
         return false;
     }
     if (std::string_view(PQgetvalue(r.get(), 0, 0)) == "t") return true;
-    // A bigint key is kept as its high and low halves.
+    // A bigint key is kept as its high and low halves; advisory locks are per database.
     Result holders = conn.exec(
         "SELECT count(DISTINCT pid) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1 AND "
+        "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
         "classid::bigint = ($1::bigint >> 32) AND objid::bigint = ($1::bigint & 4294967295) AND pid <> "
         "pg_backend_pid()",
         {key});

@@ -13,6 +13,7 @@
 #include "backend_test_support.h"
 #include "store/core/layouts.h"
 #include "store/pg/connection.h"
+#include "store/desk_actions.h"
 #include "store/pg/desk_transactions.h"
 #include "store/pg/schema.h"
 #include "store/record_store.h"
@@ -101,6 +102,42 @@ TEST_P(DesksTest, TwoDesksCheckingTheSameStudentInChargeEachCheckInOnceAndNeverT
               (std::vector<std::string>{"10002:0", "10001:200.5"}));
     // The ids of the check-ins follow the file order without a gap.
     EXPECT_EQ(raw("打卡.edb", "SELECT max(id) FROM records"), std::vector<std::string>{std::to_string(kDays)});
+}
+
+// Two desks double-click the same student at the same moment, for 50 students each
+// with one hour left, through the desk action the check-in window calls: each student
+// is checked in once, his last hour charged once, and the other desk is told he is
+// already checked in today.
+TEST_P(DesksTest, TwoDesksRacingForTheLastHourChargeItOnceAndTheLoserIsToldAlreadyToday) {
+    constexpr int kStudents = 50;
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        for (int i = 0; i < kStudents; ++i)
+            ASSERT_TRUE(s.add_record(
+                RechargeRecord{10001.0 + i, "生", "男", make_datetime(2024, 1, 1), "数学", 5, 4}.values()));
+    }
+    const std::string folder = folder_.path().string();
+    // Exit status: the desk's check-ins that went through; the refused ones must all be
+    // "already today", anything else is 255.
+    const std::vector<int> won = run_desks(2, [&](int desk) {
+        if (::chdir(folder.c_str()) != 0) return 255;
+        int checked_in = 0;
+        for (int i = 0; i < kStudents; ++i) {
+            const CheckInDone done =
+                check_in({10001.0 + i, "生", "男", "数学", make_datetime(2024, 3, 1, 9, desk, 0)});
+            if (done.result == CheckInResult::CheckedIn) ++checked_in;
+            else if (done.result != CheckInResult::AlreadyToday) return 255;
+        }
+        return checked_in;
+    });
+    ASSERT_EQ(won.size(), 2u);
+    ASSERT_NE(won[0], 255);
+    ASSERT_NE(won[1], 255);
+    EXPECT_EQ(won[0] + won[1], kStudents);
+    EXPECT_EQ(raw("打卡.edb", "SELECT count(DISTINCT \"学号\") || '/' || count(*) FROM records"),
+              std::vector<std::string>{std::to_string(kStudents) + "/" + std::to_string(kStudents)});
+    EXPECT_EQ(raw("充值.edb", "SELECT count(*) FROM records WHERE \"已用\" <> 5"), std::vector<std::string>{"0"});
 }
 
 TEST_P(DesksTest, ASecondCheckInOnTheSameDayChangesNothingAndOneWithoutRechargeChargesNothing) {
@@ -208,7 +245,13 @@ TEST_P(DesksTest, TheSchemaCannotChangeUnderAConnectedDesk) {
     // The desk's connection, kept for its next open, still holds the schema.
     EXPECT_FALSE(pg::lock_schema_for_change(*upgrade, why));
     pg::drop_idle_connections();
-    ASSERT_TRUE(pg::lock_schema_for_change(*upgrade, why)) << why;
+    // A closed session lets go of its locks a moment after the close returns.
+    bool locked = false;
+    for (int tries = 0; !locked && tries < 200; ++tries) {
+        locked = pg::lock_schema_for_change(*upgrade, why);
+        if (!locked) ::usleep(20000);
+    }
+    ASSERT_TRUE(locked) << why;
 
     RecordStore late;
     EXPECT_FALSE(late.open_file("学生"));
