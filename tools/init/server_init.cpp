@@ -105,7 +105,7 @@ int run_server_init(int argc, char** argv) {
     std::string error;
     if (args[0] == "--copy-to") {
         if (!qinghe::copy_school_to_server(dir, conninfo, copied, error, desk_role))
-            return fail(error + "；服务器上未做任何改动");
+            return fail(error == qinghe::kSchoolAlreadyOnServer ? error : error + "；服务器上未做任何改动");
         std::printf("已把 %s 中的数据复制到服务器：\n", dir.c_str());
         if (!desk_role.empty())
             std::printf("各前台数据目录中的 %s 应写：%s\n", std::string(qinghe::kConnectionFileName).c_str(),
