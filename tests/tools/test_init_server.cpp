@@ -274,6 +274,39 @@ TEST_F(InitServerTest, TwoInitsAtOnceMakeOneSchoolAndTheOtherIsToldAndLeavesNoFo
     }
 }
 
+// The copy back reads a table a batch of rows at a time: tables of exactly two batches
+// and of one row more than a batch come back whole, in order, value for value.
+TEST_F(InitServerTest, TablesOfManyBatchesAreCopiedBackWhole) {
+    ASSERT_EQ(run_init({"desk", "--postgresql", conninfo_}).exit_code, 0);
+    pg::Connection admin(conninfo_);
+    ASSERT_TRUE(admin.ready()) << admin.problem();
+    ASSERT_TRUE(admin.run("INSERT INTO qinghe.\"打卡\"(id, deleted, \"学号\", \"姓名\", \"打卡\") "
+                          "SELECT g, g % 7 = 0, 10000 + g / 3.0, '生' || g, "
+                          "timestamp '2024-01-01' + g * interval '1 minute' FROM generate_series(1, 20000) g"))
+        << admin.problem();
+    ASSERT_TRUE(admin.run("INSERT INTO qinghe.\"充值\"(id, deleted, \"学号\", \"学科\", \"课时\") "
+                          "SELECT g * 2, false, 10000 + g, E'数学\\t' || g, g / 4.0 FROM generate_series(1, 10001) g"))
+        << admin.problem();
+    const InitRun back = run_init({"--copy-from", conninfo_, "back"});
+    ASSERT_EQ(back.exit_code, 0) << back.output;
+    EXPECT_NE(back.output.find("打卡.edb\t20000 条记录"), std::string::npos) << back.output;
+    EXPECT_NE(back.output.find("充值.edb\t10001 条记录"), std::string::npos) << back.output;
+    const auto digest = [&](const std::string& table, const std::string& columns) {
+        pg::Result r = admin.exec("SELECT count(*) || '|' || sum(id) || '|' || sum(deleted::int) || '|' || " + columns +
+                                  " FROM qinghe.\"" + table + "\"");
+        return r ? std::vector<std::string>{PQgetvalue(r.get(), 0, 0)} : std::vector<std::string>{};
+    };
+    EXPECT_EQ(testing_support::raw_query("back/打卡.edb",
+                                         "SELECT count(*) || '|' || sum(id) || '|' || sum(deleted) || '|' || "
+                                         "sum(\"学号\" * 3) || '|' || max(\"姓名\") || '|' || max(\"打卡\") FROM records"),
+              digest("打卡", "round(sum(\"学号\" * 3)) || '.0|' || max(\"姓名\") || '|' || max(\"打卡\")"));
+    EXPECT_EQ(testing_support::raw_query("back/充值.edb", "SELECT count(*) || '|' || sum(id) || '|' || sum(deleted) || "
+                                                           "'|' || sum(\"课时\") FROM records"),
+              digest("充值", "sum(\"课时\")"));
+    EXPECT_EQ(testing_support::raw_query("back/充值.edb", "SELECT \"学科\" || '|' || \"课时\" FROM records WHERE id = 20002"),
+              std::vector<std::string>{"数学\t10001|2500.25"});
+}
+
 TEST_F(InitServerTest, AFailedCopyFromTheServerLeavesNothingBehind) {
     ASSERT_EQ(run_init({"school", "--demo"}).exit_code, 0);
     ASSERT_EQ(run_init({"--copy-to", conninfo_, "school"}).exit_code, 0);
