@@ -197,6 +197,25 @@ TEST_F(InitServerTest, TheDesksRoleWritesRecordsButCannotChangeOrDropATable) {
     EXPECT_STREQ(PQgetvalue(counts.get(), 0, 0), "1 1 1 1234");
     pg::drop_idle_connections();
     testing_support::TestServer::get().drop_database(conninfo);
+
+    // A school copied to the server gets the same two roles; the copy says what the
+    // desks' connection file holds.
+    const std::string copied_to = testing_support::TestServer::get().create_database(owner.name());
+    ASSERT_EQ(run_init({"school", "--demo"}).exit_code, 0);
+    const InitRun copy = run_init({"--copy-to", copied_to, "school", "--desk-role", desk.name()});
+    ASSERT_EQ(copy.exit_code, 0) << copy.output;
+    const size_t line = copy.output.find("应写：");
+    ASSERT_NE(line, std::string::npos) << copy.output;
+    const std::string desks_conninfo = copy.output.substr(line + std::string("应写：").size(),
+                                                          copy.output.find('\n', line) - line - std::string("应写：").size());
+    EXPECT_NE(desks_conninfo.find("user=" + desk.name()), std::string::npos) << desks_conninfo;
+    pg::Connection copy_desk(desks_conninfo);
+    ASSERT_TRUE(copy_desk.ready()) << copy_desk.problem();
+    EXPECT_TRUE(copy_desk.run("UPDATE qinghe.\"充值\" SET \"已用\" = \"已用\""));
+    EXPECT_FALSE(copy_desk.run("DROP TABLE qinghe.\"学生\""));
+    EXPECT_EQ(copy_desk.sqlstate(), "42501");
+    pg::drop_idle_connections();
+    testing_support::TestServer::get().drop_database(copied_to);
 }
 
 TEST_F(InitServerTest, ADeskRoleThatCannotServeIsRefusedAndNothingIsMade) {
