@@ -135,19 +135,101 @@ bool copy_file_rows(const std::string& path, pg::Connection& conn, const std::st
     return ok && copied;
 }
 
+// The table's first record (id 1), as the store appends one.
+bool insert_first_record(pg::Connection& conn, const RecordLayout& layout, const std::vector<Value>& values) {
+    if (values.size() != layout.fields.size()) return false;
+    std::string cols = "id, deleted", marks = "1, false";
+    std::vector<pg::Param> params;
+    for (size_t i = 0; i < values.size(); ++i) {
+        cols += ", " + pg::quote_identifier(layout.fields[i].name);
+        marks += ", $" + std::to_string(i + 1) + "::" + std::string(pg::column_type(layout.fields[i].kind));
+        params.push_back(pg::param_of(values[i]));
+    }
+    return conn.run("INSERT INTO " + pg::table_identifier(table_of(layout)) + "(" + cols + ") VALUES (" + marks + ")",
+                    params);
+}
+
+// Rows fetched from the server at a time: a few megabytes, whatever the table's size.
+constexpr int kCopyBatch = 10000;
+
+// Writes a server table's rows into its new record file, reading them through a
+// cursor a batch at a time; the next batch is on its way while this one is written.
+// The file is closed again before this returns, also on failure.
+bool copy_table_rows(pg::Connection& conn, const std::string& table, const std::vector<StoredField>& fields,
+                     const std::string& path, int64_t& count, std::string& error) {
+    std::string select = "SELECT id";
+    std::string cols = "id, deleted", marks = "?1, ?2";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        select += ", " + pg::quote_identifier(fields[i].name);
+        cols += ", " + sql::quote_identifier(fields[i].name);
+        marks += ", ?" + std::to_string(i + 3);
+    }
+    sql::Database db;
+    sql::Statement insert;
+    if (!db.open(path, SQLITE_OPEN_READWRITE) || !db.execute("BEGIN IMMEDIATE") ||
+        !insert.prepare(db, "INSERT INTO records(" + cols + ") VALUES(" + marks + ")")) {
+        error = "无法写入 " + path;
+        return false;
+    }
+    if (!conn.run("DECLARE qinghe_copy NO SCROLL CURSOR FOR " + select + ", deleted FROM " +
+                  pg::table_identifier(table) + " ORDER BY id")) {
+        error = conn.problem();
+        return false;
+    }
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kCopyBatch) + " FROM qinghe_copy";
+    const int deleted_col = static_cast<int>(fields.size()) + 1;
+    count = 0;
+    for (uint64_t ticket = conn.send_ahead(fetch);;) {
+        pg::Result rows = conn.take_ahead(ticket);
+        if (!rows) {
+            error = conn.problem().empty() ? "无法读取服务器上的 " + table + " 表" : conn.problem();
+            return false;
+        }
+        const int n = PQntuples(rows.get());
+        if (n == kCopyBatch) ticket = conn.send_ahead(fetch);
+        for (int r = 0; r < n; ++r) {
+            insert.reset();
+            bool ok = insert.bind_int64(1, std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10)) &&
+                      insert.bind_int64(2, PQgetvalue(rows.get(), r, deleted_col)[0] == 't' ? 1 : 0);
+            for (size_t i = 0; ok && i < fields.size(); ++i) {
+                const int col = static_cast<int>(i) + 1;
+                const int index = static_cast<int>(i) + 3;
+                ok = PQgetisnull(rows.get(), r, col)
+                         ? insert.bind_null(index)
+                         : bind_value(insert, index, pg::value_of(PQgetvalue(rows.get(), r, col), false, fields[i].kind));
+            }
+            if (!ok || insert.step() != sql::Statement::Step::Done) {
+                error = "无法写入 " + path;
+                return false;
+            }
+        }
+        count += n;
+        if (n < kCopyBatch) break;
+    }
+    insert.finalize();
+    if (!conn.run("CLOSE qinghe_copy") || !db.execute("COMMIT")) {
+        error = conn.problem().empty() ? "无法写入 " + path : conn.problem();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool create_school_on_server(const std::string& conninfo, std::string& error) {
+bool create_school_on_server(const std::string& conninfo, std::string& error,
+                             const std::vector<Value>& first_settings, const std::string& desk_role) {
     std::unique_ptr<pg::Connection> conn = connect_for_setup(conninfo, error);
     if (!conn) return false;
     bool ok = conn->run("BEGIN") && pg::create_schema(*conn);
     for (const RecordLayout* layout : all_layouts())
         ok = ok && pg::create_record_table(*conn, table_of(*layout), layout->fields, layout->indexed_fields);
+    if (ok && !first_settings.empty()) ok = insert_first_record(*conn, kSettingsLayout, first_settings);
+    if (ok && !desk_role.empty()) ok = pg::grant_desk_role(*conn, desk_role, error);
     return commit_or_roll_back(*conn, ok, error);
 }
 
 bool copy_school_to_server(const std::string& folder, const std::string& conninfo,
-                           std::vector<CopiedFile>& copied, std::string& error) {
+                           std::vector<CopiedFile>& copied, std::string& error, const std::string& desk_role) {
     copied.clear();
     // Every file is read as it is, with its own field list (a file may keep 学号 at
     // another numeric width than the layout).
@@ -180,6 +262,7 @@ bool copy_school_to_server(const std::string& folder, const std::string& conninf
         for (const RecordLayout* layout : all_layouts())
             ok = ok && conn->run("ANALYZE " + pg::table_identifier(table_of(*layout)));
     }
+    if (ok && !desk_role.empty()) ok = pg::grant_desk_role(*conn, desk_role, error);
     if (!commit_or_roll_back(*conn, ok, error)) {
         copied.clear();
         return false;
@@ -224,37 +307,9 @@ bool copy_school_from_server(const std::string& conninfo, const std::string& fol
         if (!create_record_file(path, defs, layout->indexed_fields)) return fail("无法创建 " + path);
         created.push_back(path);
 
-        std::string select = "SELECT id";
-        std::string cols = "id, deleted", marks = "?1, ?2";
-        for (size_t i = 0; i < fields.size(); ++i) {
-            select += ", " + pg::quote_identifier(fields[i].name);
-            cols += ", " + sql::quote_identifier(fields[i].name);
-            marks += ", ?" + std::to_string(i + 3);
-        }
-        pg::Result rows = conn.exec(select + ", deleted FROM " + pg::table_identifier(table) + " ORDER BY id");
-        if (!rows) return fail(conn.problem());
-        sql::Database db;
-        sql::Statement insert;
-        if (!db.open(path, SQLITE_OPEN_READWRITE) || !db.execute("BEGIN IMMEDIATE") ||
-            !insert.prepare(db, "INSERT INTO records(" + cols + ") VALUES(" + marks + ")"))
-            return fail("无法写入 " + path);
-        const int n = PQntuples(rows.get());
-        const int deleted_col = static_cast<int>(fields.size()) + 1;
-        for (int r = 0; r < n; ++r) {
-            insert.reset();
-            bool ok = insert.bind_int64(1, std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10)) &&
-                      insert.bind_int64(2, PQgetvalue(rows.get(), r, deleted_col)[0] == 't' ? 1 : 0);
-            for (size_t i = 0; ok && i < fields.size(); ++i) {
-                const int col = static_cast<int>(i) + 1;
-                const int index = static_cast<int>(i) + 3;
-                ok = PQgetisnull(rows.get(), r, col)
-                         ? insert.bind_null(index)
-                         : bind_value(insert, index, pg::value_of(PQgetvalue(rows.get(), r, col), false, fields[i].kind));
-            }
-            if (!ok || insert.step() != sql::Statement::Step::Done) return fail("无法写入 " + path);
-        }
-        insert.finalize();
-        if (!db.execute("COMMIT")) return fail("无法写入 " + path);
+        int64_t n = 0;
+        std::string why;
+        if (!copy_table_rows(conn, table, fields, path, n, why)) return fail(why);
         copied.push_back({std::string(layout->file_name), n});
     }
     conn.run("COMMIT");

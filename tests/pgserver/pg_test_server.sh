@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL server for the tests, listening only on a Unix socket in a
-# temporary folder of its own.
+# A throwaway PostgreSQL server for the tests. It listens on a Unix socket in a
+# temporary folder of its own, where every role may log in without a password, and on
+# 127.0.0.1 at a free port, where it asks for the role's password (scram-sha-256) as a
+# school's server does for its desks.
 #
-#   pg_test_server.sh start STATE [PID]  starts one and writes its connection string to
-#                                   STATE; with PID, the server is also stopped and removed
+#   pg_test_server.sh start STATE [PID]  starts one and writes to STATE its connection
+#                                   string (the socket), its folder and its TCP port; with PID, the server is also stopped and removed
 #                                   once that process is gone (a test program killed
 #                                   before it could stop its server)
 #   pg_test_server.sh stop STATE    stops the server named in STATE, removes its folder and STATE
@@ -21,9 +23,14 @@ as_server() {
 }
 
 server_options() {
-  # No network address; durable commits kept (synchronous_commit), but no fsync:
+  # The loopback address only; durable commits kept (synchronous_commit), but no fsync:
   # the tests stop the server, they never cut the machine's power.
-  echo "-c listen_addresses='' -k $1 -c fsync=off -c full_page_writes=off -c max_connections=200"
+  echo "-c listen_addresses=127.0.0.1 -p $2 -k $1 -c fsync=off -c full_page_writes=off -c max_connections=200"
+}
+
+# The socket trusts every local role (the tests' own set-up); TCP asks for a password.
+write_hba() {
+  printf '%s\n' 'local all all trust' 'host all all 127.0.0.1/32 scram-sha-256' >"$1/data/pg_hba.conf"
 }
 
 case "${1:-}" in
@@ -35,10 +42,19 @@ case "${1:-}" in
     if ! as_server "$bin/initdb" -D "$dir/data" -A trust -E UTF8 --locale=C.UTF-8 -U qinghe_test >"$dir/initdb.log" 2>&1; then
       cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1
     fi
-    if ! as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir")" >/dev/null; then
+    as_server bash -c "$(declare -f write_hba); write_hba '$dir'"
+    # Other servers (other test runs, other builds) may hold a port: another try takes another.
+    port=
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      try=$((20000 + RANDOM % 40000))
+      if as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir" "$try")" >/dev/null; then
+        port=$try; break
+      fi
+    done
+    if [ -z "$port" ]; then
       cat "$dir/server.log" >&2; rm -rf "$dir"; exit 1
     fi
-    printf 'host=%s port=5432 user=qinghe_test dbname=postgres\n%s\n' "$dir" "$dir" >"$state"
+    printf 'host=%s port=%s user=qinghe_test dbname=postgres\n%s\n%s\n' "$dir" "$port" "$dir" "$port" >"$state"
     if [ -n "${3:-}" ]; then
       owner=$3
       script=$(readlink -f "$0")
@@ -63,7 +79,8 @@ case "${1:-}" in
     ;;
   resume)
     dir=$(sed -n 2p "$2")
-    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir")" >/dev/null
+    port=$(sed -n 3p "$2")
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start -o "$(server_options "$dir" "$port")" >/dev/null
     ;;
   *)
     echo "usage: $0 start|stop|halt|resume STATE" >&2; exit 2 ;;

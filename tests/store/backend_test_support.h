@@ -45,17 +45,35 @@ public:
     const std::string& conninfo() const { return conninfo_; }
     bool ok() const { return !conninfo_.empty(); }
 
-    // A new, empty database; its connection string.
-    std::string create_database() {
+    // The server over TCP, where a role logs in with its password: "host=127.0.0.1 port=N".
+    std::string tcp_conninfo() const {
+        const size_t at = conninfo_.find(" port=");
+        if (at == std::string::npos) return {};
+        return "host=127.0.0.1" + conninfo_.substr(at, conninfo_.find(' ', at + 1) - at);
+    }
+
+    // A new, empty database; its connection string (on the socket, logged in as its
+    // owner when one is given, else as the server's superuser).
+    std::string create_database(const std::string& owner = {}) {
         static std::atomic<int> n{0};
         const std::string name = "qt_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
         pg::Connection admin(conninfo_ + " dbname=postgres");
         admin.check_version = false;
-        if (!admin.ready() || !admin.run("CREATE DATABASE " + name)) {
+        if (!admin.ready() || !admin.run("CREATE DATABASE " + name + (owner.empty() ? "" : " OWNER " + owner))) {
             ADD_FAILURE() << admin.problem();
             return {};
         }
-        return conninfo_ + " dbname=" + name;
+        return conninfo_ + (owner.empty() ? "" : " user=" + owner) + " dbname=" + name;
+    }
+
+    // Runs statements as the server's superuser; false (with a test failure) when one fails.
+    bool as_superuser(const std::vector<std::string>& statements) {
+        pg::Connection admin(conninfo_ + " dbname=postgres");
+        admin.check_version = false;
+        if (!admin.ready()) return ADD_FAILURE() << admin.problem(), false;
+        for (const std::string& sql : statements)
+            if (!admin.run(sql)) return ADD_FAILURE() << sql << ": " << admin.problem(), false;
+        return true;
     }
     void drop_database(const std::string& conninfo) {
         const size_t at = conninfo.rfind("dbname=");
@@ -106,6 +124,34 @@ private:
     std::string conninfo_;
     std::string own_state_;
     pid_t owner_ = 0;
+};
+
+// A login role of the test server for one test, with a password for logins over TCP;
+// dropped again with the test (after the databases it owns).
+class TestRole {
+public:
+    explicit TestRole(const std::string& what) {
+        static std::atomic<int> n{0};
+        name_ = "qr_" + what + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
+        password_ = "密码 '" + std::to_string(::getpid()) + "\\" + std::to_string(n);
+        std::string literal = "'";
+        for (const char c : password_) literal += c == '\'' ? std::string("''") : std::string(1, c);
+        created_ = TestServer::get().as_superuser({"CREATE ROLE " + name_ + " LOGIN PASSWORD " + literal + "'"});
+    }
+    ~TestRole() {
+        pg::drop_idle_connections();
+        if (created_) TestServer::get().as_superuser({"DROP ROLE IF EXISTS " + name_});
+    }
+    TestRole(const TestRole&) = delete;
+    TestRole& operator=(const TestRole&) = delete;
+    bool ok() const { return created_; }
+    const std::string& name() const { return name_; }
+    const std::string& password() const { return password_; }
+
+private:
+    std::string name_;
+    std::string password_;
+    bool created_ = false;
 };
 
 // A data folder of either backend, fresh for each test.

@@ -184,6 +184,31 @@ std::string with_verified_server(const std::string& conninfo) {
     return conninfo + (conninfo.find('?') == std::string::npos ? "?" : "&") + "sslmode=verify-full";
 }
 
+std::string with_desk_role(const std::string& conninfo, const std::string& role) {
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+    if (options == nullptr) return conninfo;
+    const auto quoted = [](std::string_view value) {
+        std::string q = "'";
+        for (const char c : value) {
+            if (c == '\\' || c == '\'') q += '\\';
+            q += c;
+        }
+        return q + "'";
+    };
+    const auto plain = [](std::string_view value) {
+        return !value.empty() && value.find_first_of(" \t\n\r'\\=") == std::string_view::npos;
+    };
+    std::string out;
+    for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        const std::string_view key = o->keyword;
+        if (key == "password" || key == "user" || o->val == nullptr) continue;
+        const std::string_view value = o->val;
+        out += (out.empty() ? "" : " ") + std::string(key) + "=" + (plain(value) ? std::string(value) : quoted(value));
+    }
+    PQconninfoFree(options);
+    return out + (out.empty() ? "" : " ") + "user=" + (plain(role) ? role : quoted(role));
+}
+
 bool write_connection_file(const std::string& folder, const std::string& conninfo, std::string& problem) {
     const std::string path = file_in(folder);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

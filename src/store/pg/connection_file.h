@@ -38,6 +38,13 @@ bool read_connection_file(const std::string& folder, std::string& conninfo, std:
 // names an sslmode, is kept as it is.
 std::string with_verified_server(const std::string& conninfo);
 
+// The connection string of the desks when `role` is their login and the string names
+// the role that set the school up: the same server and settings with user=role, and
+// without that role's password (the desks' own goes into their ~/.pgpass). Given in
+// keyword=value form, also when `conninfo` is a URI; `conninfo` itself when it cannot
+// be read.
+std::string with_desk_role(const std::string& conninfo, const std::string& role);
+
 // Writes a connection file (owner-only permissions), refusing to overwrite one.
 bool write_connection_file(const std::string& folder, const std::string& conninfo, std::string& problem);
 

@@ -24,6 +24,10 @@ namespace {
 // check-in of another student took at the same moment.
 constexpr int kAttempts = 5;
 
+// Names the advisory lock of the next check-in id (hashed to its key on the server).
+constexpr const char* kCheckInIdLock = "qinghe.打卡.id";
+
+
 // A lock held past the lock timeout (another program holding the table, a VACUUM
 // FULL) is waited for once more; after that the desk is told the server is busy
 // rather than kept waiting.
@@ -96,20 +100,23 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, Dat
         return Step::Duplicate;
     }
     // The hour goes to the record that pays (paying_recharge.h); the row is locked from
-    // its choice to the commit.
+    // its choice to the commit. The new record's id is the next after the last: desks
+    // checking other students in take turns for it, from the insert to the commit,
+    // rather than all taking the same id, and all but one failing and starting over.
     std::vector<pg::Result> second = c.exec_together({
-        {"INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
-             "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
-             checkins,
-         {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)}},
         {"UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " + recharges +
              " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 " + std::string(kPayingRechargeOrderSql) +
              " LIMIT 1 FOR UPDATE) RETURNING id",
          {number, v.subject}},
+        {"SELECT pg_advisory_xact_lock(hashtext($1::text)::bigint)", {std::string(kCheckInIdLock)}},
+        {"INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
+             "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
+             checkins,
+         {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)}},
         {"COMMIT", {}},
     }, /*prepared=*/true);
     if (second.empty()) return finish(c, false), Step::Failed;
-    charged = PQntuples(second[1].get()) == 1;
+    charged = PQntuples(second[0].get()) == 1;
     return Step::Done;
 }
 

@@ -131,6 +131,52 @@ bool create_record_table(Connection& conn, std::string_view table, std::span<con
     return true;
 }
 
+bool grant_desk_role(Connection& conn, std::string_view role, std::string& why) {
+    const std::string name(role);
+    Result r = conn.exec("SELECT rolsuper, rolname = current_user FROM pg_roles WHERE rolname = $1", {name});
+    if (!r) {
+        why = conn.problem();
+        return false;
+    }
+    if (PQntuples(r.get()) == 0) {
+        why = "服务器上没有角色 " + name + "（请先用 createuser 建立前台的角色）";
+        return false;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 1)) == "t") {
+        why = "前台的角色 " + name + " 就是建立数据的角色本身：前台应当用另一个角色登录";
+        return false;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 0)) == "t") {
+        why = "角色 " + name + " 是超级用户，可以删除数据表，不能作为前台的角色";
+        return false;
+    }
+    const std::string schema = quote_identifier(kSchema);
+    const std::string to = " TO " + quote_identifier(role);
+    std::string records;
+    Result tables = conn.exec(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relkind = 'r' AND c.relname NOT IN ('schema_version', 'fields') ORDER BY 1",
+        {std::string(kSchema)});
+    if (!tables) {
+        why = conn.problem();
+        return false;
+    }
+    for (int i = 0; i < PQntuples(tables.get()); ++i)
+        records += (records.empty() ? "" : ", ") + table_identifier(PQgetvalue(tables.get(), i, 0));
+    // USAGE without CREATE: the desk finds the tables but cannot add one. Only a
+    // table's owner may alter, truncate or drop it, and the owner is the running role.
+    const bool ok =
+        conn.run("GRANT USAGE ON SCHEMA " + schema + to) &&
+        conn.run("GRANT SELECT ON " + table_identifier("schema_version") + ", " + table_identifier("fields") + to) &&
+        (records.empty() || conn.run("GRANT SELECT, INSERT, UPDATE, DELETE ON " + records + to)) &&
+        conn.run("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA " + schema + to) &&
+        conn.run("ALTER DEFAULT PRIVILEGES IN SCHEMA " + schema + " GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES" +
+                 to) &&
+        conn.run("ALTER DEFAULT PRIVILEGES IN SCHEMA " + schema + " GRANT USAGE, SELECT, UPDATE ON SEQUENCES" + to);
+    if (!ok) why = conn.problem();
+    return ok;
+}
+
 bool read_table_fields(Connection& conn, std::string_view table, std::vector<StoredField>& out) {
     out.clear();
     Result list = conn.exec("SELECT name, kind FROM " + table_identifier("fields") + " WHERE file = $1 ORDER BY pos",

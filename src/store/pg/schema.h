@@ -55,6 +55,13 @@ bool create_schema(Connection& conn);
 bool create_record_table(Connection& conn, std::string_view table, std::span<const FieldDef> fields,
                          std::span<const std::string_view> indexed_fields = {});
 
+// Lets `role` read and write the records of every table in the schema (and of those
+// the running role adds later) but not change, empty or drop a table, nor add one;
+// the schema's own tables (version, field lists) it may only read. In the running
+// transaction. False with the reason in words when there is no such role, it is the
+// running role itself, or it could do anything anyway (a superuser).
+bool grant_desk_role(Connection& conn, std::string_view role, std::string& why);
+
 // The field list of a record table, checked against the table's columns; false when
 // there is no such record table or it does not match its list.
 bool read_table_fields(Connection& conn, std::string_view table, std::vector<StoredField>& out);

@@ -1,6 +1,8 @@
 // Two desks on one server at the same moment: separate processes checking the same
 // student in, and adding students, at once.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,26 +264,61 @@ TEST_P(DesksTest, TheSchemaCannotChangeUnderAConnectedDesk) {
     EXPECT_TRUE(late.open_file("学生")) << open_error_text(RecordStore::last_open_error());
 }
 
-// Eight desks checking in eight different students at once: every check-in lands
-// once, whoever takes the next id first.
+// Processes that wait for each other at a line before going on together.
+class SharedBarrier {
+public:
+    explicit SharedBarrier(int processes) {
+        void* memory = ::mmap(nullptr, sizeof(pthread_barrier_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        barrier_ = static_cast<pthread_barrier_t*>(memory);
+        pthread_barrierattr_t shared;
+        pthread_barrierattr_init(&shared);
+        pthread_barrierattr_setpshared(&shared, PTHREAD_PROCESS_SHARED);
+        pthread_barrier_init(barrier_, &shared, static_cast<unsigned>(processes));
+        pthread_barrierattr_destroy(&shared);
+    }
+    ~SharedBarrier() {
+        pthread_barrier_destroy(barrier_);
+        ::munmap(barrier_, sizeof(pthread_barrier_t));
+    }
+    SharedBarrier(const SharedBarrier&) = delete;
+    SharedBarrier& operator=(const SharedBarrier&) = delete;
+    void wait() { pthread_barrier_wait(barrier_); }
+
+private:
+    pthread_barrier_t* barrier_ = nullptr;
+};
+
+// Eight desks checking in eight different students at the same moment, day after day:
+// every check-in lands once, whoever takes the next id first, and the ids stay gapless.
 TEST_P(DesksTest, DesksCheckingInDifferentStudentsAtOnceEachLandOnce) {
     constexpr int kDesks = 8;
+    constexpr int kDays = 25;
+    SharedBarrier together(kDesks);
     {
         RecordStore s;
         ASSERT_TRUE(s.open_file("充值"));
         for (int i = 0; i < kDesks; ++i)
             ASSERT_TRUE(s.add_record(
-                RechargeRecord{10001.0 + i, "生", "男", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+                RechargeRecord{10001.0 + i, "生", "男", make_datetime(2024, 1, 1), "数学", 500, 0}.values()));
     }
     const std::string folder = folder_.path().string();
     const std::vector<int> results = run_desks(kDesks, [&](int desk) {
-        const ServerCheckIn r =
-            server_check_in(folder, {10001.0 + desk, "生", "男", "数学", make_datetime(2024, 3, 1, 9)});
-        return r.outcome == CheckInOutcome::CheckedIn && r.hour_charged ? 1 : 255;
+        // Each desk is connected before the first race, as a desk whose window is open.
+        RecordStore opened;
+        if (!opened.open_file("打卡")) return 255;
+        int done = 0;
+        for (int day = 0; day < kDays; ++day) {
+            together.wait();  // every desk goes on, not returns, so that none waits here for ever
+            const ServerCheckIn r =
+                server_check_in(folder, {10001.0 + desk, "生", "男", "数学", make_datetime(2024, 3, 1 + day, 9)});
+            if (r.outcome == CheckInOutcome::CheckedIn && r.hour_charged) ++done;
+        }
+        return done;
     });
-    EXPECT_EQ(results, std::vector<int>(kDesks, 1));
-    EXPECT_EQ(raw("打卡.edb", "SELECT count(DISTINCT \"学号\") FROM records"), std::vector<std::string>{"8"});
-    EXPECT_EQ(raw("充值.edb", "SELECT sum(\"已用\") FROM records"), std::vector<std::string>{"8"});
+    EXPECT_EQ(results, std::vector<int>(kDesks, kDays));
+    EXPECT_EQ(raw("打卡.edb", "SELECT count(DISTINCT \"学号\") || ' ' || count(*) || ' ' || max(id) FROM records"),
+              std::vector<std::string>{"8 200 200"});
+    EXPECT_EQ(raw("充值.edb", "SELECT sum(\"已用\") FROM records"), std::vector<std::string>{"200"});
 }
 
 // A deleted student's recharges and check-ins stay, so a number they name is never

@@ -1,9 +1,13 @@
 // What a desk makes of its server before trusting it: a server reached over TCP is
 // verified against its certificate unless the string says otherwise, and a desk whose
-// clock is far from the server's is warned.
+// clock is far from the server's is warned; the desks' connection string names their
+// own role.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <cstdlib>
+#include <map>
 #include <ctime>
 #include <string>
 
@@ -34,6 +38,37 @@ TEST(VerifiedServer, ATcpHostWithoutAnSslModeIsVerifiedAndEverythingElseIsKept) 
         {"dbname='unclosed", "dbname='unclosed"},
     };
     for (const Case& c : cases) EXPECT_EQ(with_verified_server(c.given), c.written) << c.given;
+}
+
+// The connection string's settings as libpq reads them: keyword -> value.
+std::map<std::string, std::string> settings_of(const std::string& conninfo) {
+    std::map<std::string, std::string> out;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+    for (PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o)
+        if (o->val != nullptr) out[o->keyword] = o->val;
+    PQconninfoFree(options);
+    return out;
+}
+
+TEST(DeskRole, TheDesksStringNamesTheirRoleAndKeepsTheServerButNotTheOwnersPassword) {
+    struct Case {
+        std::string owners;
+        std::string role;
+        std::map<std::string, std::string> desks;
+    };
+    const Case cases[] = {
+        {"host=db.school.lan dbname=qinghe user=qinghe_admin password=secret sslmode=verify-full", "qinghe",
+         {{"host", "db.school.lan"}, {"dbname", "qinghe"}, {"user", "qinghe"}, {"sslmode", "verify-full"}}},
+        // A URI, values that need quotes, a role that needs them.
+        {"postgresql://admin:pw@db:5433/qinghe?connect_timeout=3&application_name=a%20b", "前台 'x'",
+         {{"host", "db"}, {"port", "5433"}, {"dbname", "qinghe"}, {"connect_timeout", "3"},
+          {"application_name", "a b"}, {"user", "前台 'x'"}}},
+        {"host=/var/run/postgresql dbname='my school' passfile='/etc/q\\\\pass'", "desk",
+         {{"host", "/var/run/postgresql"}, {"dbname", "my school"}, {"passfile", "/etc/q\\pass"}, {"user", "desk"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settings_of(with_desk_role(c.owners, c.role)), c.desks) << c.owners;
+    // Not a connection string: left for the connect to refuse.
+    EXPECT_EQ(with_desk_role("dbname='unclosed", "desk"), "dbname='unclosed");
 }
 
 // A desk's clock a minute or more away from the server's is warned of, with both times.
