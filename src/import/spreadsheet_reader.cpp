@@ -4,6 +4,7 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -129,15 +130,48 @@ private:
 
 void Formula::commit() { sheet_.put(row_, col_, result_); }
 
+// Cell references in the A1 form the workbook's sheets name their cells and ranges
+// by ("B7", "$A$1:C3"); the sheet part is not needed for the first sheet's cells.
+class References final : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override {
+        if (const size_t bang = address.rfind('!'); bang != std::string_view::npos) address.remove_prefix(bang + 1);
+        ss::src_address_t a{0, 0, 0};
+        size_t i = 0;
+        int col = 0;
+        for (; i < address.size() && (address[i] == '$' || std::isalpha(static_cast<unsigned char>(address[i]))); ++i)
+            if (address[i] != '$') col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
+        int row = 0;
+        for (; i < address.size(); ++i)
+            if (std::isdigit(static_cast<unsigned char>(address[i]))) row = row * 10 + (address[i] - '0');
+        a.column = col > 0 ? col - 1 : 0;
+        a.row = row > 0 ? row - 1 : 0;
+        return a;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const size_t colon = range.find(':');
+        const ss::src_address_t first = resolve_address(range.substr(0, colon));
+        return {first, colon == std::string_view::npos ? first : resolve_address(range.substr(colon + 1))};
+    }
+};
+
 class Factory final : public ss::iface::import_factory {
 public:
     explicit Factory(SheetRows& out) : out_(out) {}
     ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
-    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view) override {
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+        return &references_;
+    }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
         sheets_.push_back(std::make_unique<Sheet>(strings_, index == 0 && sheets_.empty() ? &out_ : nullptr));
+        names_.emplace_back(name);
         return sheets_.back().get();
     }
-    ss::iface::import_sheet* get_sheet(std::string_view) override { return nullptr; }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return sheets_[i].get();
+        return nullptr;
+    }
     ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
         return index >= 0 && static_cast<size_t>(index) < sheets_.size() ? sheets_[static_cast<size_t>(index)].get()
                                                                            : nullptr;
@@ -150,6 +184,8 @@ private:
     SheetRows& out_;
     SharedStrings strings_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<std::string> names_;
+    References references_;
 };
 
 }  // namespace
