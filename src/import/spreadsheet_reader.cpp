@@ -4,6 +4,8 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include "import/xlsx_inline_strings.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -135,18 +137,9 @@ void Formula::commit() { sheet_.put(row_, col_, result_); }
 class References final : public ss::iface::import_reference_resolver {
 public:
     ss::src_address_t resolve_address(std::string_view address) override {
-        if (const size_t bang = address.rfind('!'); bang != std::string_view::npos) address.remove_prefix(bang + 1);
-        ss::src_address_t a{0, 0, 0};
-        size_t i = 0;
-        int col = 0;
-        for (; i < address.size() && (address[i] == '$' || std::isalpha(static_cast<unsigned char>(address[i]))); ++i)
-            if (address[i] != '$') col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
-        int row = 0;
-        for (; i < address.size(); ++i)
-            if (std::isdigit(static_cast<unsigned char>(address[i]))) row = row * 10 + (address[i] - '0');
-        a.column = col > 0 ? col - 1 : 0;
-        a.row = row > 0 ? row - 1 : 0;
-        return a;
+        int row = 0, column = 0;
+        a1_position(address, row, column);
+        return {0, row < 0 ? 0 : row, column < 0 ? 0 : column};
     }
     ss::src_range_t resolve_range(std::string_view range) override {
         const size_t colon = range.find(':');
@@ -210,6 +203,7 @@ bool read_workbook_file(const std::string& path, WorkbookKind kind, SheetRows& o
         if (kind == WorkbookKind::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
             filter.read_file(path);
+            add_inline_strings(path, out);
         } else {
             orcus::orcus_ods filter(&factory);
             filter.read_file(path);

@@ -26,8 +26,14 @@ struct Cell {
 };
 using Sheet = std::vector<std::vector<Cell>>;
 
-inline void write_xlsx(const std::string& path, const Sheet& first, const Sheet& second = {}) {
-    lxw_workbook* wb = workbook_new(path.c_str());
+// In constant-memory mode texts are written inline in the sheet, not shared.
+enum class XlsxTexts { Shared, Inline };
+
+inline void write_xlsx(const std::string& path, const Sheet& first, const Sheet& second = {},
+                       XlsxTexts texts = XlsxTexts::Shared) {
+    lxw_workbook_options options{};
+    options.constant_memory = texts == XlsxTexts::Inline ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
     ASSERT_NE(wb, nullptr);
     int n = 0;
     for (const Sheet* sheet : {&first, &second}) {

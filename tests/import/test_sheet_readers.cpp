@@ -39,6 +39,9 @@ TEST(SheetReaders, XlsxAndOdsGiveTheFirstSheetsCellsAsTexts) {
     EXPECT_EQ(read_ok(folder.file("学生.xlsx")), kRegisterRows);
     write_ods(folder.file("学生.ods"), kRegister, kOther);
     EXPECT_EQ(read_ok(folder.file("学生.ods")), kRegisterRows);
+    // Texts written inline, as the register's own export writes them.
+    write_xlsx(folder.file("inline.xlsx"), kRegister, kOther, XlsxTexts::Inline);
+    EXPECT_EQ(read_ok(folder.file("inline.xlsx")), kRegisterRows);
     // The ending decides, in any case.
     write_xlsx(folder.file("UPPER.XLSX"), kRegister);
     EXPECT_EQ(read_ok(folder.file("UPPER.XLSX")), kRegisterRows);
