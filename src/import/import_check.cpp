@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,7 +12,19 @@
 namespace qinghe {
 namespace {
 
-using NamePhone = std::pair<std::string, std::string>;
+// Name and phone as one key (the separator is no character a cell can hold unnoticed).
+using NamePhone = std::string;
+NamePhone name_phone(const std::string& name, const std::string& phone) { return name + '\x1f' + phone; }
+
+// Only spaces (ASCII and ideographic), or nothing: what remove_spaces would leave empty.
+bool blank_text(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ') ++i;
+        else if (s.substr(i, 3) == "\xE3\x80\x80") i += 3;
+        else return false;
+    }
+    return true;
+}
 
 // Without the spaces (ASCII and ideographic) that a cell often has around its value.
 std::string trimmed(std::string_view s) {
@@ -39,7 +50,7 @@ public:
         for (size_t i = 0; i < state.students.size(); ++i) {
             const RegisteredStudent& s = state.students[i];
             registered_by_number_.emplace(s.number, i);
-            registered_by_name_phone_.emplace(NamePhone{s.name, s.phone}, i);
+            registered_by_name_phone_.emplace(name_phone(s.name, s.phone), i);
         }
     }
 
@@ -55,26 +66,27 @@ public:
     }
 
 private:
-    std::string get(size_t row, ImportField f) const {
-        return mapping_.has(f) ? sheet_.cell(row, static_cast<size_t>(mapping_[f])) : std::string();
+    const std::string& get(size_t row, ImportField f) const {
+        static const std::string none;
+        return mapping_.has(f) ? sheet_.cell(row, static_cast<size_t>(mapping_[f])) : none;
     }
     bool blank(size_t row) const {
         return std::all_of(kImportFields.begin(), kImportFields.end(),
-                           [&](ImportField f) { return remove_spaces(get(row, f)).empty(); });
+                           [&](ImportField f) { return blank_text(get(row, f)); });
     }
 
     RowCheck check_row(size_t r) {
         RowCheck rc;
         rc.row = r;
         auto& problems = rc.problems;
-        const std::string name = get(r, ImportField::姓名);
-        const std::string phone = get(r, ImportField::电话);
+        const std::string& name = get(r, ImportField::姓名);
+        const std::string& phone = get(r, ImportField::电话);
         const std::string sex = trimmed(get(r, ImportField::性别));
         const std::string number_cell = trimmed(get(r, ImportField::学号));
         const std::string subject = trimmed(get(r, ImportField::学科));
         const std::string hours_cell = trimmed(get(r, ImportField::课时));
 
-        const bool named = !remove_spaces(name).empty();
+        const bool named = !blank_text(name);
         if (!named) problems.push_back("没有姓名");
         if (sex != "男" && sex != "女")
             problems.push_back(sex.empty() ? "没有性别" : "性别" + quoted(sex) + "不是“男”或“女”");
@@ -105,7 +117,7 @@ private:
 
         if (named && number_ok) rc.student = find_student(r, name, phone, sex == "男", number, problems);
         if (rc.student >= 0 && !subject.empty() && hours) {
-            const auto [at, added] = balance_rows_.emplace(std::make_pair(rc.student, subject), r);
+            const auto [at, added] = balance_rows_.emplace(std::to_string(rc.student) + '\x1f' + subject, r);
             if (!added) {
                 problems.push_back("该学生的学科" + quoted(subject) + "在" + row_name(at->second) + "已有");
             } else if (*hours != 0) {
@@ -119,7 +131,7 @@ private:
     // The plan's student for the row, made when the row is its first; -1 with a problem.
     int find_student(size_t r, const std::string& name, const std::string& phone, bool boy,
                      std::optional<int64_t> number, std::vector<std::string>& problems) {
-        const NamePhone key{name, phone};
+        const NamePhone key = name_phone(name, phone);
         if (number) {
             if (const auto in_file = file_by_number_.find(*number); in_file != file_by_number_.end()) {
                 const OpeningStudent& s = out_.plan.students[in_file->second];
@@ -194,11 +206,11 @@ private:
     const bool add_missing_;
     const std::unordered_set<std::string> catalogue_;
     std::unordered_map<int32_t, size_t> registered_by_number_;
-    std::map<NamePhone, size_t> registered_by_name_phone_;
+    std::unordered_map<NamePhone, size_t> registered_by_name_phone_;
     std::unordered_map<int64_t, size_t> file_by_number_;
-    std::map<NamePhone, size_t> file_by_name_phone_;
+    std::unordered_map<NamePhone, size_t> file_by_name_phone_;
     std::unordered_map<size_t, size_t> plan_by_registered_;
-    std::map<std::pair<int, std::string>, size_t> balance_rows_;
+    std::unordered_map<std::string, size_t> balance_rows_;  // student and subject -> its row
     std::set<std::string> missing_seen_;
     std::vector<size_t> first_row_;  // per plan student
     ImportCheck out_;

@@ -1,6 +1,9 @@
 #include "import/register_state.h"
 
+#include <cmath>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "store/core/records.h"
 #include "store/record_store.h"
@@ -9,8 +12,10 @@
 namespace qinghe {
 namespace {
 
-// Whether some record of a recharge or check-in file names a number: one search on
-// the file's 学号 index per question. A file that does not open names nothing.
+// Whether some record of a recharge or check-in file names a number. The rule asks
+// for one number after another from the last student's on, so each search asks for a
+// window of the numbers that follow too: a few searches answer thousands of new
+// students. A file that does not open names nothing.
 class NamedNumbers {
 public:
     explicit NamedNumbers(const RecordLayout& layout) : layout_(layout) {}
@@ -24,17 +29,41 @@ public:
         if (!opened_) {
             opened_ = true;
             available_ = store_.open_file(std::string(layout_.file_name));
+            if (available_) store_.fetch_only({field::学号});
+            // A new school's files name nothing: no search needed.
+            empty_ = available_ && store_.record_count() == 0;
         }
-        if (!available_) return false;
-        store_.go_first();
-        return store_.find_next({Condition::number_equals(std::string(field::学号), static_cast<double>(number))});
+        if (!available_ || empty_) return false;
+        if (!looked_ || number < from_ || number >= from_ + kWindow) look_from(number);
+        return named_.contains(number);
     }
 
 private:
+    static constexpr int64_t kWindow = 32;
+
+    void look_from(int64_t first) {
+        looked_ = true;
+        from_ = first;
+        named_.clear();
+        std::vector<Condition> any;
+        for (int64_t n = first; n < first + kWindow; ++n)
+            any.push_back(Condition::number_equals(std::string(field::学号), static_cast<double>(n)));
+        const Filter filter{Condition::any_of(std::move(any))};
+        store_.go_first();
+        while (store_.find_next(filter)) {
+            named_.insert(static_cast<int64_t>(std::llround(store_.read_number(field::学号))));
+            store_.skip();
+        }
+    }
+
     const RecordLayout& layout_;
     RecordStore store_;
     bool opened_ = false;
     bool available_ = false;
+    bool empty_ = false;
+    bool looked_ = false;
+    int64_t from_ = 0;
+    std::unordered_set<int64_t> named_;
 };
 
 }  // namespace

@@ -46,11 +46,17 @@ class TableCopy {
 public:
     TableCopy(pg::Connection& conn, const RecordLayout& layout) : conn_(conn), table_(table_of(layout)) {}
 
-    bool start() {
-        if (!pg::read_table_fields(conn_, table_, fields_)) return false;
-        const pg::Result max = conn_.exec("SELECT coalesce(max(id), 0) FROM " + pg::table_identifier(table_));
-        if (!max) return false;
-        next_id_ = std::strtoll(PQgetvalue(max.get(), 0, 0), nullptr, 10) + 1;
+    // `last_id`: the table's largest id, read under the lock.
+    bool start(int64_t last_id) {
+        // The field list as this connection read it before (a school's tables do not
+        // change while it runs), else from the server.
+        if (const auto known = conn_.field_lists.find(table_); known != conn_.field_lists.end()) {
+            fields_ = known->second;
+        } else {
+            if (!pg::read_table_fields(conn_, table_, fields_)) return false;
+            conn_.field_lists.emplace(table_, fields_);
+        }
+        next_id_ = last_id + 1;
         return true;
     }
     bool add(const std::vector<Value>& values) {
@@ -102,16 +108,25 @@ public:
         const std::string recharges = pg::table_identifier("充值");
         // A new student's number and the ids of the new records are taken under these
         // locks, as a desk's add takes them: no other desk can take one meanwhile.
-        if (!conn_.run("BEGIN") || !conn_.run("LOCK TABLE " + students + ", " + subjects + ", " + recharges +
-                                              " IN SHARE ROW EXCLUSIVE MODE"))
-            return failed();
+        // One round trip: the locks, the register, and the ids the new records follow.
+        const std::vector<pg::Result> first = conn_.exec_together({
+            {"BEGIN", {}},
+            {"LOCK TABLE " + students + ", " + subjects + ", " + recharges + " IN SHARE ROW EXCLUSIVE MODE", {}},
+            {"SELECT coalesce(\"学号\", 0), \"姓名\" FROM " + students + " ORDER BY id", {}},
+            {"SELECT (SELECT coalesce(max(id), 0) FROM " + students + "), (SELECT coalesce(max(id), 0) FROM " +
+                 subjects + "), (SELECT coalesce(max(id), 0) FROM " + recharges + ")",
+             {}},
+        });
+        if (first.empty()) return failed();
         std::string changed;
-        if (!read_register(changed)) return failed();
+        read_register(first[2].get(), changed);
         if (!changed.empty()) return done(Result::Changed, changed);
         if (!number_students()) return failed();
         TableCopy new_students(conn_, kStudentLayout), new_subjects(conn_, kSubjectLayout),
             new_balances(conn_, kRechargeLayout);
-        if (!new_students.start() || !new_subjects.start() || !new_balances.start()) return failed();
+        const auto last_id = [&](int column) { return std::strtoll(PQgetvalue(first[3].get(), 0, column), nullptr, 10); };
+        if (!new_students.start(last_id(0)) || !new_subjects.start(last_id(1)) || !new_balances.start(last_id(2)))
+            return failed();
         for (size_t i = 0; i < plan_.students.size(); ++i) {
             if (plan_.students[i].existing) continue;
             StudentRecord r = plan_.students[i].record;
@@ -159,16 +174,13 @@ private:
         return done(Result::Failed, problem.empty() ? conn_.problem() : std::move(problem));
     }
 
-    bool read_register(std::string& changed) {
-        const pg::Result rows = conn_.exec("SELECT coalesce(\"学号\", 0), \"姓名\" FROM " +
-                                           pg::table_identifier("学生") + " ORDER BY id");
-        if (!rows) return false;
+    void read_register(const PGresult* rows, std::string& changed) {
         std::unordered_map<int64_t, std::string> names;
-        for (int r = 0; r < PQntuples(rows.get()); ++r) {
-            const int64_t n = std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10);
+        for (int r = 0; r < PQntuples(rows); ++r) {
+            const int64_t n = std::strtoll(PQgetvalue(rows, r, 0), nullptr, 10);
             held_.push_back(n);
             last_ = n;
-            names.emplace(n, PQgetvalue(rows.get(), r, 1));
+            names.emplace(n, PQgetvalue(rows, r, 1));
         }
         for (const OpeningStudent& s : plan_.students) {
             if (!s.number) continue;
@@ -177,9 +189,8 @@ private:
                 changed = "学号 " + std::to_string(*s.number) + " 的学生" + s.record.姓名 + "已不在学生名单中";
             else if (!s.existing && it != names.end())
                 changed = "学号 " + std::to_string(*s.number) + " 已被学生" + it->second + "使用";
-            if (!changed.empty()) return true;
+            if (!changed.empty()) return;
         }
-        return true;
     }
 
     // The numbers recharges and check-ins name from the lowest a new student could
@@ -188,17 +199,16 @@ private:
         int64_t from = last_ ? *last_ + 1 : kFirstStudentNumber;
         for (const OpeningStudent& s : plan_.students)
             if (!s.existing && s.number) from = std::min<int64_t>(from, int64_t{*s.number} + 1);
+        std::vector<std::pair<std::string, std::vector<pg::Param>>> reads;
+        for (const char* table : {"充值", "打卡"})
+            reads.push_back({"SELECT DISTINCT round(\"学号\")::bigint FROM " + pg::table_identifier(table) +
+                                 " WHERE \"学号\" >= $1::float8 - 2e-7 AND \"学号\" < 9e18 AND abs(\"学号\" - round(\"学号\")) <= 1e-7",
+                             {std::to_string(from)}});
+        const std::vector<pg::Result> rows = conn_.exec_together(reads);
+        if (rows.empty()) return false;
         std::unordered_set<int64_t> named;
-        for (const char* table : {"充值", "打卡"}) {
-            const std::string t = pg::table_identifier(table);
-            const pg::Result rows = conn_.exec(
-                "SELECT DISTINCT round(\"学号\")::bigint FROM " + t + " WHERE \"学号\" >= $1::float8 - 2e-7 AND " +
-                    "\"学号\" < 9e18 AND abs(\"学号\" - round(\"学号\")) <= 1e-7",
-                {std::to_string(from)});
-            if (!rows) return false;
-            for (int r = 0; r < PQntuples(rows.get()); ++r)
-                named.insert(std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10));
-        }
+        for (const pg::Result& r : rows)
+            for (int i = 0; i < PQntuples(r.get()); ++i) named.insert(std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10));
         result_.numbers = number_new_students(plan_, last_, held_, [&](int64_t n) { return named.contains(n); });
         return true;
     }
