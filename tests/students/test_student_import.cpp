@@ -157,6 +157,8 @@ TEST_F(StudentImport, EveryBadRowIsMarkedWithItsReasonAndNothingCanBeImported) {
 }
 
 TEST_F(StudentImport, AColumnChosenByHandIsCheckedAtOnceAndMissingSubjectsAreAddedWithTheImport) {
+    // A deleted student's recharge names 10001: a new student does not inherit it.
+    add_recharge(10001);
     write_xlsx(path("名单.xlsx"), {{"称呼", "性别", "课程", "剩余课时"}, {"李雷", "男", "物理", 6}, {"韩梅梅", "女", "化学", 9}});
     window = open();
     ImportPreview* preview = preview_of("名单.xlsx");
@@ -167,11 +169,12 @@ TEST_F(StudentImport, AColumnChosenByHandIsCheckedAtOnceAndMissingSubjectsAreAdd
     EXPECT_FALSE(preview->按钮导入->isEnabled());
     click(preview->选择框添加学科);
     ASSERT_TRUE(preview->按钮导入->isEnabled());
+    EXPECT_EQ(table_row(preview, 1).at(5), "10003");
     dialogs.expect_information(QStringLiteral("导入成功！\n新增学生 2 人，剩余课时 2 条，新增学科 2 个。"));
     click(preview->按钮导入);
     dialogs.verify();
     EXPECT_EQ(data.rows("学科.edb"), (std::vector<std::vector<std::string>>{{"物理"}, {"化学"}}));
-    EXPECT_EQ(list_column(window->超级列表框学生, 1), (QStringList{"10001", "10002"}));
+    EXPECT_EQ(list_column(window->超级列表框学生, 1), (QStringList{"10002", "10003"}));
 }
 
 TEST_F(StudentImport, AWriteThatFailsWritesNothingAndSaysWhy) {
