@@ -47,6 +47,18 @@ TEST(SheetReaders, XlsxAndOdsGiveTheFirstSheetsCellsAsTexts) {
     EXPECT_EQ(read_ok(folder.file("UPPER.XLSX")), kRegisterRows);
 }
 
+TEST(SheetReaders, AFormulasCellHoldsTheResultTheWorkbookKeeps) {
+    TempFolder folder;
+    const std::string path = folder.file("公式.xlsx");
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 0, 0, "剩余课时", nullptr);
+    worksheet_write_formula_num(ws, 1, 0, "=20-8", nullptr, 12);
+    worksheet_write_formula_str(ws, 2, 0, "=\"英\"&\"语\"", nullptr, "英语");
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    EXPECT_EQ(read_ok(path), (std::vector<SheetRow>{{"剩余课时"}, {"12"}, {"英语"}}));
+}
+
 TEST(SheetReaders, CsvInGb18030AndInUtf8WithItsMarkReadTheSame) {
     TempFolder folder;
     // 㐀 takes four bytes in GB18030: GBK alone would not cover it.
