@@ -197,6 +197,23 @@ TEST_F(StudentImport, AWriteThatFailsWritesNothingAndSaysWhy) {
     preview->close();
 }
 
+TEST_F(StudentImport, ARegisterChangedWhileThePreviewWasOpenIsCheckedAgainBeforeAnythingIsWritten) {
+    write_bytes_to(path("学生.csv"), "学号,姓名,性别\n20001,甲,男\n,乙,女\n");
+    window = open();
+    ImportPreview* preview = preview_of("学生.csv");
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->按钮导入->isEnabled());
+    // Another program gives 20001 to someone else meanwhile.
+    add_students({student(20001, "丙")});
+    dialogs.expect_warning(QStringLiteral("有 1 行有问题，未做任何改动"));
+    click(preview->按钮导入);
+    dialogs.verify();
+    EXPECT_EQ(problems(preview, 0), "学号 20001 已属于登记的学生“丙”");
+    EXPECT_FALSE(preview->按钮导入->isEnabled());
+    EXPECT_EQ(student_rows().size(), 1u);
+    preview->close();
+}
+
 TEST_F(StudentImport, AFileThatCannotBeReadSaysWhy) {
     write_bytes_to(path("坏.xlsx"), "not a workbook");
     window = open();
