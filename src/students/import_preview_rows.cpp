@@ -50,6 +50,8 @@ void ImportPreview::show_rows() {
     QStringList headers{QStringLiteral("行")};
     for (size_t c = 0; c < columns; ++c) headers << 映射框[0]->itemText(static_cast<int>(c) + 1);
     headers << QStringLiteral("导入后学号") << QStringLiteral("问题");
+    // A school's sheet has thousands of rows: drawn once, when all are in.
+    表格预览->setUpdatesEnabled(false);
     表格预览->clear();
     表格预览->setColumnCount(headers.size());
     表格预览->setHorizontalHeaderLabels(headers);
@@ -67,6 +69,7 @@ void ImportPreview::show_rows() {
         }
     }
     表格预览->setColumnWidth(0, 40);
+    表格预览->setUpdatesEnabled(true);
 
     const size_t bad = check_.bad_rows();
     const OpeningPlan& plan = check_.plan;
