@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # Excel export, and reading the written files back in its tests
   libxlsxwriter-dev python3-openpyxl unzip
+  # importing a school's spreadsheet (.xlsx, .ods)
+  liborcus-dev
   # the record store on a PostgreSQL server, and the throwaway server of its tests
   libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests

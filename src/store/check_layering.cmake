@@ -26,7 +26,7 @@ check_folder(src/store/sqlite "^[ \t]*#[ \t]*include[ \t]*(<libpq-fe\\.h>|\"stor
 check_folder(src/store/pg "^[ \t]*#[ \t]*include[ \t]*(<sqlite3\\.h>|\"store/sqlite/)" "the backends know nothing of each other")
 check_folder(src/store/sqlite "^[ \t]*#[ \t]*include[ \t]*\"store/[a-z_]+\\.h\"" "a backend knows nothing above it")
 check_folder(src/store/pg "^[ \t]*#[ \t]*include[ \t]*\"store/[a-z_]+\\.h\"" "a backend knows nothing above it")
-foreach(window ui settings students recharge checkin query shell app)
+foreach(window import ui settings students recharge checkin query shell app)
   check_folder(src/${window} "${backend}" "a window reaches the records through the store's facade")
   check_folder(src/${window} "${client}" "a window reaches the records through the store's facade")
 endforeach()

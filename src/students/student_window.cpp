@@ -1,6 +1,8 @@
 #include "students/student_window.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "ui/excel_export.h"
@@ -24,6 +26,10 @@ void StudentWindow::connect_handlers() {
     // "导出Excel" exports the list as it is shown: the whole register or the last search.
     ExcelExport* export_list = enable_excel_export(超级列表框学生, context(), ExportedList::StudentRegister);
     connect(按钮1, &QPushButton::clicked, export_list, &ExcelExport::run);
+    connect(按钮导入, &QPushButton::clicked, this, [this] { import_students(); });
+    QAction* import_action = export_list->menu()->addAction(QStringLiteral("导入…"));
+    import_action->setObjectName(QStringLiteral("导入"));
+    connect(import_action, &QAction::triggered, this, [this] { import_students(); });
 }
 
 void StudentWindow::created() {

@@ -7,6 +7,7 @@
 // opens the window, student_list.cpp fills the list, its counters and the next
 // number and searches, student_changes.cpp adds and deletes; the record work is in
 // student_records.h.
+#include <QPointer>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QPushButton;
 
 namespace qinghe {
 
+class ImportPreview;
 class ReportList;
 
 class StudentWindow final : public FeatureWindow {
@@ -41,6 +43,10 @@ public:
     // The 添加 and 删除 buttons.
     void add_student();
     void delete_student();
+    // "导入…" (the button and the list's context menu): a spreadsheet into the register.
+    void import_students();
+    // The preview of the import while it is open, else nullptr.
+    ImportPreview* import_preview() const;
 
 private:
     void build_layout();
@@ -49,6 +55,8 @@ private:
     void show_next_number_of(const std::vector<int32_t>& numbers);
     void clear_inputs();
     void refill_recharge_student_list();
+
+    QPointer<ImportPreview> preview_;
 
 public:
     // Controls, named as in the layout.
@@ -70,6 +78,7 @@ public:
 
     QFrame* 外形框1;
     QPushButton* 按钮全部学生;
+    QPushButton* 按钮导入;
     QLabel* 标签8;
     QLineEdit* 编辑框关键字;
     QPushButton* 按钮查找;

@@ -46,6 +46,8 @@ void StudentWindow::build_layout() {
     // Lower frame: the list, the search and the counters.
     外形框1 = place_frame(this, "外形框1", 8, 110, 784, 585);
     按钮全部学生 = place_button(外形框1, "按钮全部学生", "全部学生", 19, 6, 72, 20);
+    // In the free stretch of the list's top row, so nothing else moves.
+    按钮导入 = place_button(外形框1, "按钮导入", "导入…", 99, 6, 72, 20);
     标签8 = place_label(外形框1, "标签8", "关键字：", 535, 8, 48, 16);
     编辑框关键字 = place(new QLineEdit(外形框1), "编辑框关键字", 590, 6, 100, 20);
     按钮查找 = place_button(外形框1, "按钮查找", "查找", 716, 6, 48, 20);

@@ -43,4 +43,14 @@ std::optional<QString> QtDialogs::save_file(const SaveFileRequest& request) {
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> QtDialogs::open_file(const OpenFileRequest& request) {
+    QFileDialog dialog(nullptr, request.title, request.folder, request.filter);
+    dialog.setObjectName(QStringLiteral("open_file_dialog"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace qinghe

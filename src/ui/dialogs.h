@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes, the input box and the save-file dialog, behind one interface so that
+// Message boxes, the input box and the save-file and open-file dialogs, behind one interface so that
 // tests can answer them from a script. Every box is modal, has no owner window and the
 // caption "信息：" (the save-file dialog has its own title).
 #include <QString>
@@ -21,6 +21,12 @@ struct SaveFileRequest {
     QString default_suffix;  // added when the chosen name has no suffix
 };
 
+struct OpenFileRequest {
+    QString title;
+    QString folder;  // where the dialog starts
+    QString filter;  // "表格文件 (*.xlsx *.ods *.csv)"
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -38,6 +44,9 @@ public:
     // The save-file dialog: the chosen path on OK (an existing file's replacement
     // already confirmed); nothing on Cancel. Stand-ins that never meet one answer Cancel.
     virtual std::optional<QString> save_file(const SaveFileRequest&) { return std::nullopt; }
+    // The open-file dialog: the chosen existing file on OK; nothing on Cancel. Stand-ins
+    // that never meet one answer Cancel.
+    virtual std::optional<QString> open_file(const OpenFileRequest&) { return std::nullopt; }
 };
 
 // The real boxes, built on Qt widgets.
@@ -50,6 +59,7 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
+    std::optional<QString> open_file(const OpenFileRequest& request) override;
 };
 
 }  // namespace qinghe

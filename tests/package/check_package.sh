@@ -57,7 +57,7 @@ bad_dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libxlsxwriter libstdc++6 libc6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libpq5 libxlsxwriter liborcus-0.17-0 libstdc++6 libc6; do
   expect_text Depends "$depends" "$lib"
 done
 if grep -Eq -- '-dev\b|asan|ubsan|gtest|gmock|benchmark|clang|llvm' <<<"$depends"; then

@@ -53,7 +53,7 @@ TEST_F(TabOrder, FollowsTheScreenWithEachInputBeforeItsButton) {
     auto* students = windows.open<StudentWindow>(context);
     EXPECT_EQ(tab_chain(students, students->编辑框姓名),
               QStringList({"编辑框姓名", "组合框性别", "编辑框学校", "编辑框电话", "编辑框备注", "按钮添加", "按钮删除",
-                           "按钮全部学生", "编辑框关键字", "按钮查找", "超级列表框学生", "按钮1"}));
+                           "按钮全部学生", "按钮导入", "编辑框关键字", "按钮查找", "超级列表框学生", "按钮1"}));
     students->close();
 
     // A date picker takes a Tab for each of its parts (year, month, day).

@@ -14,6 +14,7 @@ const char* kind_name(BoxKind k) {
         case BoxKind::Confirmation: return "confirmation box";
         case BoxKind::Input: return "input box";
         case BoxKind::SaveFile: return "save-file dialog";
+        case BoxKind::OpenFile: return "open-file dialog";
     }
     return "box";
 }
@@ -60,6 +61,11 @@ ScriptedDialogs& ScriptedDialogs::expect_input(const QString& title, std::option
 ScriptedDialogs& ScriptedDialogs::expect_save_file(const QString& proposed_name,
                                                    std::optional<QString> answer) {
     script_.push_back({BoxKind::SaveFile, proposed_name, answer.has_value(), std::move(answer)});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expect_open_file(const QString& title, std::optional<QString> answer) {
+    script_.push_back({BoxKind::OpenFile, title, answer.has_value(), std::move(answer)});
     return *this;
 }
 
@@ -127,6 +133,13 @@ std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request
     const QString name = request.proposed_path.section(QLatin1Char('/'), -1);
     shown_.push_back({BoxKind::SaveFile, name, {}, request});
     const Step* s = take(BoxKind::SaveFile, name);
+    if (!s) return std::nullopt;
+    return s->answer;
+}
+
+std::optional<QString> ScriptedDialogs::open_file(const OpenFileRequest& request) {
+    shown_.push_back({BoxKind::OpenFile, request.title, {}, {}});
+    const Step* s = take(BoxKind::OpenFile, request.title);
     if (!s) return std::nullopt;
     return s->answer;
 }

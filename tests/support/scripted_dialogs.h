@@ -12,7 +12,7 @@
 
 namespace qinghe::testing {
 
-enum class BoxKind { Error, Warning, Information, Question, Confirmation, Input, SaveFile };
+enum class BoxKind { Error, Warning, Information, Question, Confirmation, Input, SaveFile, OpenFile };
 
 struct ShownBox {
     BoxKind kind;
@@ -45,6 +45,8 @@ public:
     // Expect a save-file dialog proposing that file name (the last part of the proposed
     // path; the folder is in shown()); answer with a path, or Cancel (nullopt).
     ScriptedDialogs& expect_save_file(const QString& proposed_name, std::optional<QString> answer);
+    // Expect an open-file dialog with that title; answer with a path, or Cancel (nullopt).
+    ScriptedDialogs& expect_open_file(const QString& title, std::optional<QString> answer);
 
     // Everything shown so far, in order.
     const std::vector<ShownBox>& shown() const { return shown_; }
@@ -60,6 +62,7 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
+    std::optional<QString> open_file(const OpenFileRequest& request) override;
 
 private:
     struct Step {

@@ -344,3 +344,31 @@ TEST_F(InitServerTest, AFailedCopyFromTheServerLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace qinghe
+
+namespace qinghe {
+namespace {
+
+// A school's spreadsheet into a school on the server: the same checks, one transaction.
+TEST_F(InitServerTest, ImportsASpreadsheetIntoTheSchoolOnTheServer) {
+    ASSERT_EQ(run_init({"desk", "--postgresql", conninfo_}).exit_code, 0);
+    testing_support::write_bytes("学生.csv", "姓名,性别,科目,剩余\n张伟,男,英语,12\n李娜,女,英语,x\n");
+    InitRun run = run_init({"desk", "--import", "学生.csv", "--add-subjects"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("第 3 行：剩余课时“x”不是整数"), std::string::npos) << run.output;
+    testing_support::write_bytes("学生.csv", "姓名,性别,科目,剩余\n张伟,男,英语,12\n李娜,女,英语,5\n");
+    run = run_init({"desk", "--import", "学生.csv", "--add-subjects"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("新增学生 2 人，剩余课时 2 条，新增学科 1 个"), std::string::npos) << run.output;
+    RecordStore store;
+    ASSERT_TRUE(store.open_file("desk/学生.edb"));
+    ASSERT_EQ(store.record_count(), 2);
+    EXPECT_EQ(store.read_number("学号"), 10001);
+    EXPECT_EQ(store.read_text("姓名"), "张伟");
+    store.close_file();
+    ASSERT_TRUE(store.open_file("desk/充值.edb"));
+    EXPECT_EQ(store.record_count(), 2);
+    store.close_file();
+}
+
+}  // namespace
+}  // namespace qinghe

@@ -1,7 +1,8 @@
 // qinghe-init DIR [--demo | --large | --missing]: brings a data folder's five record
 // files into being, empty or filled with a sample school; with --missing only those
 // that are missing, empty. Never overwrites a record file. --version prints the version.
-// The forms for a school on a PostgreSQL server are in server_init.h.
+// The forms for a school on a PostgreSQL server are in server_init.h, the import of
+// a school's spreadsheet in import_init.h.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "sample_data/data_folder_setup.h"
 #include "sample_data/school_plans.h"
 #include "sample_data/school_writer.h"
+#include "import_init.h"
 #include "server_init.h"
 #include "store/core/text_forms.h"
 
@@ -81,9 +83,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (const int status = run_server_init(argc, argv); status >= 0) return status;
+    if (const int status = run_import_init(argc, argv); status >= 0) return status;
     Arguments args;
     if (!parse_arguments(argc, argv, args)) {
-        std::fprintf(stderr, "用法：qinghe-init 目录 [--demo | --large | --missing]\n");
+        std::fprintf(stderr, "用法：qinghe-init 目录 [--demo | --large | --missing | --import 文件 [--add-subjects]]\n");
         return 2;
     }
     std::error_code ec;
