@@ -46,7 +46,7 @@ struct CheckInServerDown : CheckInTest {
 
     // How the box names the server: the socket folder and the port.
     QString server_place() const {
-        return QString::fromStdString("无法连接数据库服务器 " + server.host() + ":5432");
+        return QString::fromStdString("无法连接数据库服务器 " + server.name());
     }
 
     OwnServer server;
@@ -125,7 +125,7 @@ TEST_F(CheckInServerDown, ACheckInBehindAHeldLockSaysTheServerIsBusyAndWritesNot
     ASSERT_TRUE(other.ready()) << other.problem();
     ASSERT_TRUE(other.run("BEGIN"));
     ASSERT_TRUE(other.run("LOCK TABLE " + pg::table_identifier("打卡") + " IN ACCESS EXCLUSIVE MODE"));
-    dialogs.expect_failed_write(kCheckInFailed, QString::fromStdString("数据库服务器 " + server.host() + ":5432 正忙"));
+    dialogs.expect_failed_write(kCheckInFailed, QString::fromStdString("数据库服务器 " + server.name() + " 正忙"));
     double_click_row(0);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(roster()[0][5], "");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backend_test_support.h"
+#include "own_server.h"
 #include "query_fixture.h"
 #include "store/pg/connection.h"
 #include "store/pg/connection_file.h"
@@ -80,9 +81,8 @@ TEST_F(SearchOnServer, EscCancelsASearchTheServerKeepsWaitingAndTheListStays) {
         cursor_was_busy = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         QTest::keyClick(window, Qt::Key_Escape);
     });
-    const std::string& server = TestServer::get().conninfo();  // "host=<socket folder> port=5432 ..."
-    const std::string socket_folder = server.substr(5, server.find(' ') - 5);
-    dialogs.expect_missing_file(QString::fromStdString("在数据库服务器 " + socket_folder + ":5432 上的查询已取消（按了 Esc）"));
+    dialogs.expect_missing_file(QString::fromStdString(
+        "在数据库服务器 " + testing_support::server_name_of(TestServer::get().conninfo()) + " 上的查询已取消（按了 Esc）"));
     window->日期框1->setDate(QDate(2024, 1, 1));
     press(window->按钮打卡时间);
     EXPECT_TRUE(cursor_was_busy);

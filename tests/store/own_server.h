@@ -12,6 +12,17 @@
 
 namespace qinghe::testing_support {
 
+// How the desk's messages name the server of a connection string: "<host>:<port>".
+inline std::string server_name_of(const std::string& conninfo) {
+    const auto value = [&](const std::string& key) {
+        const size_t at = conninfo.find(key + "=");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + key.size() + 1;
+        return conninfo.substr(from, conninfo.find(' ', from) - from);
+    };
+    return value("host") + ":" + value("port");
+}
+
 class OwnServer {
 public:
     OwnServer() {
@@ -39,6 +50,8 @@ public:
     const std::string& conninfo() const { return conninfo_; }
     // The socket folder, which names the server in messages.
     std::string host() const { return conninfo_.substr(5, conninfo_.find(' ') - 5); }
+    // "<socket folder>:<port>", as the messages name the server.
+    std::string name() const { return server_name_of(conninfo_); }
 
 private:
     bool script(const char* command, bool with_state = true) {

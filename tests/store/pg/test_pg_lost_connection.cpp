@@ -116,7 +116,7 @@ TEST_F(LostConnectionTest, EachFailedChangeSaysOnceWhichServerAndWhyAndTheNextAc
     ASSERT_TRUE(server.halt());
     // The action's own box says it, once: nothing is shown from inside the store.
     EXPECT_FALSE(store.add_record(check_in(2)));
-    const std::string expected_heading = "无法连接数据库服务器 " + server.host() + ":5432：";
+    const std::string expected_heading = "无法连接数据库服务器 " + server.name() + "：";
     EXPECT_TRUE(heading(RecordStore::last_write_problem()).starts_with(expected_heading))
         << RecordStore::last_write_problem();
     EXPECT_TRUE(has_raw_line(RecordStore::last_write_problem())) << RecordStore::last_write_problem();
