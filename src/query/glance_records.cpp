@@ -31,6 +31,27 @@ struct PairKey {
     }
 };
 
+// The check-ins, a hundred thousand in a busy year, are counted by the store in one
+// query where it can, which a server answers with twelve rows instead of sending them
+// all; else they are read one by one, through the index on their time, the subject
+// tested here (a condition on it as well would walk the whole file instead).
+void count_check_ins(RecordStore& store, DateTime first_day, DateTime last_day, const std::string& subject,
+                     std::array<int64_t, 12>& months) {
+    Filter grouped{Condition::date_within(std::string(field::打卡), first_day, last_day)};
+    if (!subject.empty()) grouped.push_back(Condition::text_equals(std::string(field::学科), subject));
+    if (const auto counts = store.count_by_month(grouped, field::打卡)) {
+        months = *counts;
+        return;
+    }
+    store.fetch_only({field::学科, field::打卡});
+    const Filter of_year{Condition::date_within(std::string(field::打卡), first_day, last_day)};
+    while (store.find_next(of_year)) {
+        if (subject.empty() || store.read_text(field::学科) == subject)
+            ++months[static_cast<size_t>(to_civil(store.read_datetime(field::打卡)).month - 1)];
+        if (!store.skip()) break;
+    }
+}
+
 }  // namespace
 
 LowHoursScan read_low_hours(int limit, std::vector<LowHoursRow>& rows) {
@@ -100,19 +121,12 @@ FiguresScan read_monthly_figures(int year, const std::string& subject, MonthlyFi
     figures = {};
     const DateTime first_day = make_datetime(year, 1, 1);
     const DateTime last_day = make_datetime(year, 12, 31);
-    // The year's records through the index on their time, the subject tested here: a
-    // condition on the subject as well would walk the whole file instead.
+    // The year's recharges through the index on their time, the subject tested here.
     const auto month_of = [](DateTime at) { return to_civil(at).month - 1; };
     {
         RecordStore store;
         if (!store.open_file(std::string(CheckInRecord::layout().file_name))) return FiguresScan::NoCheckInFile;
-        store.fetch_only({field::学科, field::打卡});
-        const Filter of_year{Condition::date_within(std::string(field::打卡), first_day, last_day)};
-        while (store.find_next(of_year)) {
-            if (subject.empty() || store.read_text(field::学科) == subject)
-                ++figures.check_ins[static_cast<size_t>(month_of(store.read_datetime(field::打卡)))];
-            if (!store.skip()) break;
-        }
+        count_check_ins(store, first_day, last_day, subject, figures.check_ins);
         store.close_file();
     }
     {
