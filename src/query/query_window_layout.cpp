@@ -156,13 +156,13 @@ void QueryWindow::build_layout() {
     标签预警 = place_label(课时预警页, "标签预警", "", 14, 40, 640, 24);
     按钮预警刷新 = place_button(课时预警页, "按钮预警刷新", "刷新", 678, 40, 60, 24);
     超级列表框预警 = place(new ReportList(课时预警页), "超级列表框预警", 5, 70, 770, 605);
-    超级列表框预警->add_column(text("序号"), 50);
-    超级列表框预警->add_column(text("学号"), 90);
-    超级列表框预警->add_column(text("姓名"), 90);
+    超级列表框预警->add_column(text("序号"), 40);
+    超级列表框预警->add_column(text("学号"), 70);
+    超级列表框预警->add_column(text("姓名"), 70);
     超级列表框预警->add_column(text("学科"), 150);
-    超级列表框预警->add_column(text("剩余"), 60, Qt::AlignRight);
-    超级列表框预警->add_column(text("最后打卡"), 160);
-    超级列表框预警->add_column(text("最后充值"), 160);
+    超级列表框预警->add_column(text("剩余"), 50, Qt::AlignRight);
+    超级列表框预警->add_column(text("最后打卡"), 185);
+    超级列表框预警->add_column(text("最后充值"), 185);
     let_give_height(超级列表框预警);
 
     // "统计图"
