@@ -6,7 +6,10 @@
 # feature window from the toolbar and saves docs/screenshots/*.png:
 # main.png (the main window), then checkin.png, recharge.png, students.png,
 # query.png and settings.png (the main window with that feature window under it);
-# then again at 150 % scaling on a larger screen, main-150.png, checkin-150.png and
+# then, with a low-hours limit of 8 set for the demo desk, checkin-warnings.png (the
+# roster with its warnings), low-hours.png (the query window's 课时预警), chart.png
+# (its 统计图) and statement.png (the first page of a statement's PDF, through
+# pdftoppm); then again at 150 % scaling on a larger screen, main-150.png, checkin-150.png and
 # settings-150.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,6 +104,67 @@ shots() {
 
 screen_width=1366
 shots 100 "" checkin recharge students query settings
+
+# open_feature K: opens the K-th feature window from the toolbar and waits for it.
+open_feature() {
+  local before
+  before=$(e2e_window_count)
+  e2e_click "$main" "$(at "$(e2e_toolbar_x "$1")")" "$(at "$E2E_TOOLBAR_Y")"
+  e2e_wait_more_windows "$before"
+}
+
+# The overview pictures, on the demo school with a desk that warns at 8 hours or fewer.
+overview_shots() {
+  scale=100
+  data=$(e2e_make_data --demo)
+  printf '课时不足提醒=8\n学校名称=青禾培训学校\n' >"$data/本机设置.conf"
+  e2e_start_program "$data"
+  main=$(e2e_wait_window "青禾班务通")
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  main_x=$X
+  main_y=$Y
+
+  open_feature 0
+  show_contents checkin
+  xdotool mousemove $((screen_width - 60)) $((screen_height - 60))
+  settle
+  shoot checkin-warnings.png 820
+
+  # The query window: into its first tab, then Ctrl+Tab on to 课时预警 and 统计图.
+  open_feature 3
+  e2e_click "$main" 188 194
+  xdotool key --delay 150 ctrl+Tab ctrl+Tab ctrl+Tab
+  xdotool mousemove $((screen_width - 60)) $((screen_height - 60))
+  settle
+  shoot low-hours.png 820
+  xdotool key ctrl+Tab
+  e2e_click "$main" 429 181
+  xdotool mousemove $((screen_width - 60)) $((screen_height - 60))
+  settle
+  shoot chart.png 820
+
+  # The statement of the first student, saved as a PDF from the balance list's menu.
+  open_feature 1
+  show_contents recharge
+  settle
+  xdotool mousemove --sync --window "$main" 552 375 click 3
+  sleep 0.5
+  xdotool mousemove_relative --sync 40 36 click 1
+  local dialog pdf="$E2E_TMP/statement.pdf"
+  dialog=$(e2e_wait_window "打印课时单 - .*")
+  e2e_click "$dialog" 199 146
+  e2e_wait_window "保存课时单" >/dev/null
+  xdotool key ctrl+a
+  e2e_enter_text "$pdf"
+  xdotool key Return
+  e2e_ok_box "课时单已保存！"
+  pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$pdf" "$out/statement"
+  e2e_log "saved docs/screenshots/statement.png"
+  xdotool key Escape
+  e2e_click "$main" "$E2E_CLOSE_X" "$E2E_CLOSE_Y"
+  e2e_expect_exit 0
+}
+overview_shots
 
 # At 150 % (a 1080p laptop's usual setting), on a screen with room for the scaled
 # windows: checkin-150.png and settings-150.png.

@@ -16,6 +16,9 @@ packages=(
   libxlsxwriter-dev python3-openpyxl unzip
   # importing a school's spreadsheet (.xlsx, .ods)
   liborcus-dev
+  # the query window's chart (Qt Charts needs Qt's OpenGL files to build against), the
+  # printed statement, and reading the statement's PDF back in its tests
+  qt6-charts-dev libqt6opengl6-dev poppler-utils
   # the record store on a PostgreSQL server, and the throwaway server of its tests
   libpq-dev postgresql
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests

@@ -7,7 +7,9 @@
 #include "checkin/checkin_window.h"
 #include "store/core/layouts.h"
 #include "store/core/text_forms.h"
+#include "store/desk_preferences.h"
 #include "ui/dialogs.h"
+#include "ui/low_hours.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
 #include "ui/write_failure.h"
@@ -19,12 +21,35 @@ void CheckInWindow::check_in_typed(const QString& typed) {
     const bool number = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int row = number ? roster->row_with_number(typed) : roster->selected_row();
     if (row < 0) {
-        if (number) context().dialogs.warning(typed + QString::fromUtf8(" 不在本课名单中"));
+        if (number) context().dialogs.warning(not_on_roster_text(typed));
         return;
     }
     roster->set_selected_row(row);
     roster->scroll_to_row(row);
     check_in_row(row);
+}
+
+// A student whose hours in the subject ran out is off the roster; the desk is told
+// so, rather than that he is unknown.
+QString CheckInWindow::not_on_roster_text(const QString& typed) const {
+    const QString plain = typed + QString::fromUtf8(" 不在本课名单中");
+    if (超级列表框上课->row_count() == 0) return plain;
+    const std::string subject = 超级列表框上课->cell(0, kSubject).toStdString();
+    const auto student = read_student_hours(text_to_number(typed.toStdString()), subject);
+    if (!student || !student->found) return plain;
+    return QString::fromStdString(student->姓名 + " 的 " + subject + " 课时已用完，请先充值");
+}
+
+// "打卡成功！", with the hours left on a second line when they run low.
+QString CheckInWindow::checked_in_text(int row, const CheckInRecord& record) {
+    const QString done = QString::fromUtf8("打卡成功！");
+    const int limit = read_desk_preferences().low_hours;
+    if (limit <= 0) return done;
+    const auto student = read_student_hours(record.学号, record.学科);
+    if (!student || !student->found || !hours_are_low(student->剩余, limit)) return done;
+    超级列表框上课->mark_row(row, low_hours_colour(), hours_left_tooltip(student->剩余));
+    return done + QString::fromStdString("\n" + record.姓名 + " 的 " + record.学科 + " 还剩 " +
+                                         number_to_text(student->剩余) + " 课时");
 }
 
 void CheckInWindow::check_in_row(int row) {
@@ -55,7 +80,7 @@ void CheckInWindow::check_in_row(int row) {
             dialogs.error(with_write_problem("打卡失败！", done.problem));
             return;
         case CheckInResult::CheckedIn:
-            dialogs.information(QString::fromUtf8("打卡成功！"));
+            dialogs.information(checked_in_text(row, record));
             break;
         case CheckInResult::RecordedNoRechargeFile:
             dialogs.information(QString::fromUtf8("打卡成功！"));

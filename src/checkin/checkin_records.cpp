@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -21,6 +22,33 @@ bool already_listed(const std::unordered_set<int32_t>& listed, double number) {
     const double nearest = std::nearbyint(number);
     return numbers_equal(number, nearest) && listed.contains(static_cast<int32_t>(nearest));
 }
+
+// One addition of a balance sum, truncated toward zero as every balance is.
+int64_t summed(int64_t sum, double value) { return number_to_int64(static_cast<double>(sum) + value); }
+
+// The hours left of each student met, by whole student number.
+class HoursLeft {
+public:
+    void add(double number, double hours, double used) {
+        if (!std::isfinite(number) || std::fabs(number) > 4e9) return;
+        const double nearest = std::nearbyint(number);
+        if (!numbers_equal(number, nearest)) return;
+        Sums& sums = sums_[static_cast<int64_t>(nearest)];
+        sums.hours = summed(sums.hours, hours);
+        sums.used = summed(sums.used, used);
+    }
+    int64_t of(int32_t number) const {
+        const auto found = sums_.find(number);
+        return found == sums_.end() ? 0 : summed(found->second.hours, -static_cast<double>(found->second.used));
+    }
+
+private:
+    struct Sums {
+        int64_t hours = 0;
+        int64_t used = 0;
+    };
+    std::unordered_map<int64_t, Sums> sums_;
+};
 
 }  // namespace
 
@@ -81,11 +109,13 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
 
     store.fetch_only({field::学号, field::姓名, field::性别, field::课时, field::已用});
     const Filter of_subject{Condition::text_equals(std::string(field::学科), subject)};
+    HoursLeft hours_left;
     for (int64_t record = 0; store.find_next(of_subject); ++record) {
         const double used = store.read_number(field::已用);
         const double hours = store.read_number(field::课时);
+        const double number = store.read_number(field::学号);
+        hours_left.add(number, hours, used);
         if (number_below(used, hours)) {
-            const double number = store.read_number(field::学号);
             if (!already_listed(listed, number)) {
                 RosterEntry entry;
                 entry.学号 = number_to_int(number);
@@ -95,7 +125,6 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
                 roster.push_back(std::move(entry));
             }
         } else if (!checked_in.empty()) {
-            const double number = store.read_number(field::学号);
             const size_t k = checked_in_at(number);
             // The last record with hours used wins; the first stands in until one comes.
             if (k < checked_in.size() && (!places[k] || number_below(0, used))) {
@@ -107,6 +136,7 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
     }
     store.close_file();
     if (store.read_failed()) return std::nullopt;
+    for (RosterEntry& entry : roster) entry.剩余 = hours_left.of(entry.学号);
     if (checked_in.empty()) return roster;
 
     // The checked-in students the hours did not list go in at their places, in the
@@ -122,6 +152,7 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
         kept.push_back(std::move(place));
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Place& a, const Place& b) { return a.record < b.record; });
+    for (Place& place : kept) place.entry.剩余 = hours_left.of(place.entry.学号);
     std::vector<RosterEntry> merged;
     merged.reserve(roster.size() + kept.size());
     auto next = kept.begin();
@@ -130,6 +161,26 @@ std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
         if (i < roster.size()) merged.push_back(std::move(roster[i]));
     }
     return merged;
+}
+
+std::optional<StudentHours> read_student_hours(double number, const std::string& subject) {
+    RecordStore store;
+    if (!store.open_file(file_name(kRechargeLayout))) return std::nullopt;
+    StudentHours student;
+    int64_t hours = 0, used = 0;
+    store.fetch_only({field::学号, field::姓名, field::学科, field::课时, field::已用});
+    const Filter of_student{Condition::number_equals(std::string(field::学号), number),
+                            Condition::text_equals(std::string(field::学科), subject)};
+    while (store.find_next(of_student)) {
+        student.found = true;
+        student.姓名 = store.read_text(field::姓名);
+        hours = summed(hours, store.read_number(field::课时));
+        used = summed(used, store.read_number(field::已用));
+        if (!store.skip()) break;
+    }
+    store.close_file();
+    student.剩余 = summed(hours, -static_cast<double>(used));
+    return student;
 }
 
 std::optional<std::vector<std::optional<DateTime>>> read_check_in_times(const std::vector<RosterKey>& rows,

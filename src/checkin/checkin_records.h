@@ -17,6 +17,9 @@ struct RosterEntry {
     int32_t 学号 = 0;
     std::string 姓名;
     std::string 性别;
+    // The student's hours left in the subject: 课时 minus 已用 summed over all his
+    // records of it, truncated toward zero after every addition.
+    int64_t 剩余 = 0;
 };
 
 // A student with a check-in of the roster's subject today, as the check-in record
@@ -43,6 +46,16 @@ std::optional<std::vector<CheckedIn>> read_checked_in_today(const std::string& s
 // Nothing when 充值.edb cannot be opened.
 std::optional<std::vector<RosterEntry>> read_roster(const std::string& subject,
                                                     const std::vector<CheckedIn>& checked_in = {});
+
+// A student's hours in one subject, summed as the roster sums them; `found` is false
+// when he has no recharge record of it. The name is that of his last such record.
+struct StudentHours {
+    bool found = false;
+    std::string 姓名;
+    int64_t 剩余 = 0;
+};
+// Nothing when 充值.edb cannot be opened.
+std::optional<StudentHours> read_student_hours(double number, const std::string& subject);
 
 // A roster row as the status refresh sees it: its student number and its subject.
 struct RosterKey {

@@ -5,6 +5,7 @@
 // opens the window and runs the clock, class_roster.cpp builds the roster, marks who
 // has checked in and counts, check_in.cpp checks a student in. The record work is in
 // checkin_records.cpp.
+#include "store/core/records.h"
 #include "ui/feature_window.h"
 #include "ui/subject_picker.h"
 
@@ -58,6 +59,8 @@ private:
     // the row found by name.
     void check_in_typed(const QString& typed);
     void show_typed(const QString& typed);
+    QString not_on_roster_text(const QString& typed) const;
+    QString checked_in_text(int row, const CheckInRecord& record);
 
 public:
     // Controls, named as in the layout.

@@ -7,7 +7,9 @@
 #include "checkin/checkin_window.h"
 #include "store/core/layouts.h"
 #include "store/core/text_forms.h"
+#include "store/desk_preferences.h"
 #include "ui/dialogs.h"
+#include "ui/low_hours.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
 
@@ -49,6 +51,12 @@ void CheckInWindow::start_class_clicked() {
                         QString()});
     }
     超级列表框上课->set_rows(std::move(rows));
+    const int limit = read_desk_preferences().low_hours;
+    for (size_t row = 0; row < roster->size(); ++row) {
+        const int64_t left = (*roster)[row].剩余;
+        if (hours_are_low(left, limit))
+            超级列表框上课->mark_row(static_cast<int>(row), low_hours_colour(), hours_left_tooltip(left));
+    }
     update_roster_counters();
     refresh_roster_status();
     // The queue comes next: a scanned or typed number goes to the roster.

@@ -1,11 +1,13 @@
 #pragma once
-// QueryWindow: the read-only statistics window. One tab control with three tabs:
-// check-in records, recharge records and per-subject balances.
+// QueryWindow: the read-only statistics window. One tab control with five tabs:
+// check-in records, recharge records, per-subject balances, the students whose hours
+// run low, and a chart of each month's check-ins and recharged hours.
 //
 // One file per job: query_window_layout.cpp builds the controls, query_window.cpp
 // opens the window, check_in_search.cpp, recharge_search.cpp and subject_balance.cpp
 // hold the searches (record_search.cpp what the two record tabs share); query_records.h
-// does their record work.
+// does their record work. low_hours_list.cpp and monthly_chart.cpp hold the two
+// overview tabs, glance_records.h their record work.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +24,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
+class QChartView;
+class QBarSeries;
 
 namespace qinghe {
 
@@ -68,6 +73,14 @@ private:
     void show_balances(const std::optional<std::vector<BalanceGroup>>& groups);
     void update_balance_totals();
 
+    // Low hours.
+    void low_hours_clicked();
+
+    // The monthly chart.
+    void chart_clicked();
+    void export_chart_clicked();
+    void fill_chart_subjects();
+
 public:
     // Controls, named as in the layout.
     QFrame* 外形框1;
@@ -76,6 +89,8 @@ public:
     QWidget* 打卡记录页;
     QWidget* 充值记录页;
     QWidget* 学科查询页;
+    QWidget* 课时预警页;
+    QWidget* 统计图页;
 
     // "打卡记录"
     QGroupBox* 分组框1;
@@ -130,6 +145,23 @@ public:
     QLabel* 标签29;
     QLabel* 标签剩余总计;
     QLabel* 标签31;
+
+    // "课时预警"
+    QLabel* 标签预警;
+    QPushButton* 按钮预警刷新;
+    ReportList* 超级列表框预警;
+
+    // "统计图"
+    QLabel* 标签年份;
+    QSpinBox* 数值框年份;
+    QLabel* 标签统计学科;
+    QComboBox* 组合框统计学科;
+    QPushButton* 按钮统计;
+    QPushButton* 按钮导出图片;
+    QChartView* 图表统计;
+    // The bars now shown: check-ins and recharged hours per month; nullptr before the
+    // first chart.
+    QBarSeries* 统计柱 = nullptr;
 };
 
 }  // namespace qinghe

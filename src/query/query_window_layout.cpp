@@ -3,6 +3,7 @@
 // tab control's coordinates, tab bar included; each tab's page therefore holds a
 // canvas shifted back by the page's own offset, so that nothing at the bottom of a
 // tab (the totals) falls below the page.
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -67,6 +69,10 @@ void QueryWindow::build_layout() {
     选择夹1->addTab(new TabPage(选择夹1, 打卡记录页), text("打卡记录"));
     选择夹1->addTab(new TabPage(选择夹1, 充值记录页), text("充值记录"));
     选择夹1->addTab(new TabPage(选择夹1, 学科查询页), text("学科查询"));
+    课时预警页 = new QWidget;
+    统计图页 = new QWidget;
+    选择夹1->addTab(new TabPage(选择夹1, 课时预警页), text("课时预警"));
+    选择夹1->addTab(new TabPage(选择夹1, 统计图页), text("统计图"));
 
     // "打卡记录"
     分组框1 = place(new QGroupBox(text("按姓名或学号搜索"), 打卡记录页), "分组框1", 5, 33, 770, 56);
@@ -145,6 +151,31 @@ void QueryWindow::build_layout() {
     标签29 = place_label(学科查询页, "标签29", "剩余总计：", 521, 650, 64, 20);
     标签剩余总计 = total_label(学科查询页, "标签剩余总计", 591, 648, 80, 24);
     标签31 = place_label(学科查询页, "标签31", "节", 676, 652, 16, 16);
+
+    // "课时预警"
+    标签预警 = place_label(课时预警页, "标签预警", "", 14, 40, 640, 24);
+    按钮预警刷新 = place_button(课时预警页, "按钮预警刷新", "刷新", 678, 40, 60, 24);
+    超级列表框预警 = place(new ReportList(课时预警页), "超级列表框预警", 5, 70, 770, 605);
+    超级列表框预警->add_column(text("序号"), 40);
+    超级列表框预警->add_column(text("学号"), 70);
+    超级列表框预警->add_column(text("姓名"), 70);
+    超级列表框预警->add_column(text("学科"), 150);
+    超级列表框预警->add_column(text("剩余"), 50, Qt::AlignRight);
+    超级列表框预警->add_column(text("最后打卡"), 185);
+    超级列表框预警->add_column(text("最后充值"), 185);
+    let_give_height(超级列表框预警);
+
+    // "统计图"
+    标签年份 = place_label(统计图页, "标签年份", "年份：", 14, 40, 40, 24);
+    数值框年份 = place(new QSpinBox(统计图页), "数值框年份", 56, 40, 70, 24);
+    数值框年份->setRange(100, 9999);
+    标签统计学科 = place_label(统计图页, "标签统计学科", "学科：", 146, 40, 40, 24);
+    组合框统计学科 = place(new QComboBox(统计图页), "组合框统计学科", 188, 40, 185, 24);
+    按钮统计 = place_button(统计图页, "按钮统计", "统计", 390, 40, 60, 24);
+    按钮导出图片 = place_button(统计图页, "按钮导出图片", "导出图片…", 660, 40, 100, 24);
+    图表统计 = place(new QChartView(统计图页), "图表统计", 5, 70, 770, 605);
+    图表统计->setRenderHint(QPainter::Antialiasing);
+    let_give_height(图表统计);
 }
 
 }  // namespace qinghe

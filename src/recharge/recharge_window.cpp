@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,7 +32,10 @@ void RechargeWindow::connect_handlers() {
     click_on_enter(编辑框课时, 按钮充值);
     connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
     enable_excel_export(超级列表框学生, context(), ExportedList::RechargeStudents);
-    enable_excel_export(超级列表框学科, context(), ExportedList::StudentBalances);
+    ExcelExport* balances = enable_excel_export(超级列表框学科, context(), ExportedList::StudentBalances);
+    QAction* statement = balances->menu()->addAction(QString::fromUtf8("打印课时单…"));
+    statement->setObjectName(QStringLiteral("打印课时单"));
+    connect(statement, &QAction::triggered, this, [this] { print_statement_clicked(); });
 }
 
 void RechargeWindow::created() {

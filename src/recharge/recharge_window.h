@@ -9,6 +9,7 @@
 // shows the balances and recharge.cpp books a recharge. The record work is in
 // recharge_records.h.
 #include <cstdint>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace qinghe {
 
 class HoursBox;
 class ReportList;
+class StatementDialog;
 struct StudentRow;
 
 class RechargeWindow final : public FeatureWindow, public SubjectPickerHost, public StudentListHost {
@@ -58,6 +60,9 @@ private:
     // Asks before booking a negative number of hours or more than kHoursAskedAbout;
     // true when the recharge may go on.
     bool hours_confirmed(int32_t hours);
+
+    // "打印课时单…" of the balance list's menu: the statement dialog for the shown student.
+    void print_statement_clicked();
 
 public:
     // The most hours one recharge books without being asked about.
@@ -97,6 +102,9 @@ public:
     HoursBox* 编辑框课时;
     QLabel* 标签15;
     QPushButton* 按钮充值;
+
+    // The statement dialog while it is open.
+    QPointer<StatementDialog> 课时单窗口;
 };
 
 }  // namespace qinghe

@@ -38,6 +38,7 @@ void SettingsWindow::save_clicked() {
         dialogs.warning(QString::fromUtf8("2次输入的密码不一致，请核对后从新输入！"));
         return;
     }
+    if (!save_desk_preferences_shown()) return;
     const bool password_on = 单选框启用->isChecked();
     SettingsRecord record;
     record.打卡 = 选择框打卡->isChecked();

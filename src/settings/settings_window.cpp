@@ -36,6 +36,7 @@ void SettingsWindow::created() {
     }
     place_under_main();
     show_loaded_settings();
+    show_desk_preferences();
     reload_subject_catalogue();
 }
 

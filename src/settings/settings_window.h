@@ -18,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace qinghe {
 
@@ -52,6 +53,10 @@ private:
 
     void factory_reset_clicked();
 
+    // This desk's own settings: the low-hours limit and the school's name.
+    void show_desk_preferences();
+    bool save_desk_preferences_shown();
+
 public:
     // Controls, named as in the layout.
     QFrame* 外形框1;
@@ -84,6 +89,12 @@ public:
     QLabel* 标签7;
     QLabel* 标签8;
     QPushButton* 按钮1;
+
+    QLabel* 标签课时提醒;
+    QSpinBox* 数值框课时提醒;
+    QLabel* 标签课时提醒说明;
+    QLabel* 标签学校名称;
+    QLineEdit* 编辑框学校名称;
 };
 
 }  // namespace qinghe

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "settings/settings_window.h"
+#include "store/desk_preferences.h"
 #include "ui/widgets.h"
 
 namespace qinghe {
@@ -75,6 +77,14 @@ void SettingsWindow::build_layout() {
                         463, 577, 309);
     标签8 = place_label(外形框1, "标签8", "初次使用流程", 412, 531, 128, 32);
     按钮1 = place_button(外形框1, "按钮1", "恢复出厂设置", 680, 523, 96, 32);
+
+    // Bottom line: this desk's own settings, saved with "全部保存".
+    标签课时提醒 = place_label(外形框1, "标签课时提醒", "课时不足提醒：", 252, 655, 88, 24);
+    数值框课时提醒 = place(new QSpinBox(外形框1), "数值框课时提醒", 340, 655, 56, 24);
+    数值框课时提醒->setRange(0, kMostLowHours);
+    标签课时提醒说明 = place_label(外形框1, "标签课时提醒说明", "课时（0 为不提醒）", 400, 655, 130, 24);
+    标签学校名称 = place_label(外形框1, "标签学校名称", "学校名称：", 536, 655, 64, 24);
+    编辑框学校名称 = place(new QLineEdit(外形框1), "编辑框学校名称", 602, 655, 172, 24);
 }
 
 }  // namespace qinghe

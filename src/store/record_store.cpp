@@ -1,5 +1,7 @@
 #include "store/record_store.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "store/backend_choice.h"
@@ -248,6 +250,19 @@ bool RecordStore::find_record(const std::function<bool()>& predicate) {
 
 bool RecordStore::find_next(const Filter& filter) {
     return current_ != nullptr && on_file(current_file_, current_, [&](auto& f) { return f.find_next(filter); });
+}
+
+std::optional<std::array<int64_t, 12>> RecordStore::count_by_month(const Filter& filter,
+                                                                   std::string_view date_field) {
+    RecordBackend& file = checked(current_);
+    const int field = checked_field(file, date_field);
+    // Only a range of days on that field keeps every row grouped a real date-time.
+    const bool ranged = std::any_of(filter.begin(), filter.end(), [&](const Condition& c) {
+        return c.op == Condition::Op::DateWithin && file.field_index(c.field) == field;
+    });
+    std::array<int64_t, 12> counts{};
+    if (!ranged || !file.count_by_month(filter, field, counts)) return std::nullopt;
+    return counts;
 }
 
 }  // namespace qinghe

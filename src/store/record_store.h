@@ -7,6 +7,7 @@
 // a change return false and leaves the file and the cursor as they were. A read that
 // fails (a damaged page, an input/output error, a lock held past the busy timeout) is
 // never taken for the end of the records: it is fatal, and the box names the file.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -104,6 +105,11 @@ public:
     // find_record with the test done by the store (SQL on either backend): same
     // records, same cursor rules.
     bool find_next(const Filter& filter);
+    // The records of the current file the filter selects, counted by the month of the
+    // named date-time field, January first, by the store in one query (for a filter
+    // that limits that field to a range of days); the cursor stays. Nothing when the
+    // store cannot group them: the caller then reads the records with find_next.
+    std::optional<std::array<int64_t, 12>> count_by_month(const Filter& filter, std::string_view date_field);
 
 private:
     std::vector<std::unique_ptr<RecordBackend>> open_files_;  // in the order of opening

@@ -202,6 +202,7 @@ QString export_subject(ExportedList list) {
         case ExportedList::CheckIns: return QStringLiteral("打卡记录");
         case ExportedList::Recharges: return QStringLiteral("充值记录");
         case ExportedList::Balances: return QStringLiteral("课时余额");
+        case ExportedList::LowHours: return QStringLiteral("课时预警");
     }
     return QStringLiteral("导出");
 }
@@ -226,6 +227,8 @@ std::vector<ColumnKind> export_kinds(ExportedList list) {
         case ExportedList::Recharges: return {W, W, T, T, T, H, D};
         // 序号 识别学号 姓名 性别 当前学科 学科课时 已用课时 剩余课时
         case ExportedList::Balances: return {W, W, T, T, T, H, H, H};
+        // 序号 学号 姓名 学科 剩余 最后打卡 最后充值
+        case ExportedList::LowHours: return {W, W, T, T, H, D, D};
     }
     return {};
 }

@@ -72,6 +72,7 @@ enum class ExportedList {
     CheckIns,          // the query window's check-in records
     Recharges,         // the query window's recharge records
     Balances,          // the query window's balance query
+    LowHours,          // the query window's students whose hours run low
 };
 QString export_subject(ExportedList list);
 std::vector<ColumnKind> export_kinds(ExportedList list);

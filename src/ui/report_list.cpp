@@ -39,9 +39,33 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return static_cast<int>(columns_[static_cast<size_t>(index.column())].alignment |
                                     Qt::AlignVCenter);
+        case Qt::BackgroundRole: {
+            const auto mark = marks_.find(index.row());
+            return mark == marks_.end() ? QVariant() : QVariant(mark->second.background);
+        }
+        case Qt::ToolTipRole: {
+            const auto mark = marks_.find(index.row());
+            return mark == marks_.end() ? QVariant() : QVariant(mark->second.tooltip);
+        }
         default:
             return {};
     }
+}
+
+void ReportModel::mark_row(int row, const QColor& background, const QString& tooltip) {
+    if (row < 0 || row >= rowCount()) return;
+    marks_[row] = {background, tooltip};
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+QColor ReportModel::row_background(int row) const {
+    const auto mark = marks_.find(row);
+    return mark == marks_.end() ? QColor() : mark->second.background;
+}
+
+QString ReportModel::row_tooltip(int row) const {
+    const auto mark = marks_.find(row);
+    return mark == marks_.end() ? QString() : mark->second.tooltip;
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -66,6 +90,7 @@ int ReportModel::append_row(QStringList cells) {
 
 void ReportModel::set_rows(std::vector<QStringList> rows) {
     beginResetModel();
+    marks_.clear();
     rows_ = std::move(rows);
     packed_.clear();
     is_packed_ = false;
@@ -74,6 +99,7 @@ void ReportModel::set_rows(std::vector<QStringList> rows) {
 
 void ReportModel::set_rows(ReportRows rows) {
     beginResetModel();
+    marks_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
     packed_ = std::move(rows);
@@ -130,6 +156,7 @@ std::string ReportModel::cell_utf8(int row, int column) const {
 void ReportModel::clear_rows() {
     if (rowCount() == 0) return;
     beginResetModel();
+    marks_.clear();
     rows_.clear();
     packed_.clear();
     is_packed_ = false;

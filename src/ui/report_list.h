@@ -2,9 +2,11 @@
 // The report-style list view every window uses: titled columns, rows of texts.
 // The rows live in ReportModel, our own list model; the view never holds items.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 #include <QTreeView>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/report_rows.h"
@@ -32,9 +34,16 @@ public:
     std::string cell_utf8(int row, int column) const;
     void clear_rows();
     int column_width(int column) const;
+    // A row drawn on its own background with a tooltip over all its cells, until the
+    // rows are replaced or cleared.
+    void mark_row(int row, const QColor& background, const QString& tooltip);
+    QColor row_background(int row) const;  // invalid for a row not marked
+    QString row_tooltip(int row) const;
 
 private:
     struct Column { QString title; int width; Qt::Alignment alignment; };
+    struct RowMark { QColor background; QString tooltip; };
+    std::unordered_map<int, RowMark> marks_;
     std::vector<Column> columns_;
     std::vector<QStringList> rows_;
     // In use instead of rows_ after set_rows(ReportRows) until something changes a row.
@@ -58,6 +67,11 @@ public:
     std::string cell_utf8(int row, int column) const;
     int row_count() const;
     void clear_rows();
+    void mark_row(int row, const QColor& background, const QString& tooltip) {
+        model_->mark_row(row, background, tooltip);
+    }
+    QColor row_background(int row) const { return model_->row_background(row); }
+    QString row_tooltip(int row) const { return model_->row_tooltip(row); }
     int selected_row() const;         // -1 for none
     void set_selected_row(int row);   // -1 clears the selection
     void scroll_to_row(int row);

@@ -157,7 +157,8 @@ TEST_F(ClassRoster, ARebuildKeepsWhoSpentHisLastHourToday) {
     open();
     start_class("英语");
     for (int row : {1, 0, 2}) {
-        dialogs.expect_information(kCheckedIn);
+        // 李四's last hour: the low-hours line says none are left.
+        dialogs.expect_information(row == 1 ? kCheckedIn + "\n李四 的 英语 还剩 0 课时" : kCheckedIn);
         double_click_row(row);
     }
     ASSERT_EQ(counters(), QStringList({"5", "3", "2"}));

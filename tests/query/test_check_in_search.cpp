@@ -28,10 +28,12 @@ struct CheckInSearch : QueryWindowTest {
 TEST_F(CheckInSearch, TheWindowOpensWithItsTabsEmptyListsAndTodayInThePickers) {
     EXPECT_EQ(window->objectName(), "QueryWindow");
     EXPECT_EQ(window->size(), QSize(800, 700));
-    ASSERT_EQ(window->选择夹1->count(), 3);
+    ASSERT_EQ(window->选择夹1->count(), 5);
     EXPECT_EQ(window->选择夹1->tabText(0), "打卡记录");
     EXPECT_EQ(window->选择夹1->tabText(1), "充值记录");
     EXPECT_EQ(window->选择夹1->tabText(2), "学科查询");
+    EXPECT_EQ(window->选择夹1->tabText(3), "课时预警");
+    EXPECT_EQ(window->选择夹1->tabText(4), "统计图");
     // Each tab's controls sit on its canvas, placed in the tab control's coordinates.
     EXPECT_EQ(window->分组框1->parentWidget(), window->打卡记录页);
     EXPECT_EQ(window->超级列表框充值->parentWidget(), window->充值记录页);

@@ -68,7 +68,8 @@ TEST_F(TabOrder, FollowsTheScreenWithEachInputBeforeItsButton) {
     auto* settings = windows.open<SettingsWindow>(context);
     EXPECT_EQ(tab_chain(settings, settings->选择列表框学科),
               QStringList({"选择列表框学科", "编辑框学科", "按钮学科添加", "按钮学科删除", "选择框打卡", "选择框充值",
-                           "选择框管理", "选择框查询", "单选框启用", "选择框登陆", "按钮保存", "按钮1"}));
+                           "选择框管理", "选择框查询", "单选框启用", "选择框登陆", "按钮保存", "按钮1",
+                           "数值框课时提醒", "编辑框学校名称"}));
 }
 
 }  // namespace

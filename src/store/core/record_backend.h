@@ -1,6 +1,7 @@
 #pragma once
 // One open record file as RecordStore sees it, whatever keeps the records: an SQLite
 // file (sqlite::RecordTable) or a table on a PostgreSQL server (pg::RecordTable).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ public:
 
     virtual int64_t record_count() = 0;
     virtual bool find_next(const Filter& filter) = 0;
+    // The records the filter selects counted by the month of date-time field i,
+    // January first, in one query of the store, for a filter that limits that field
+    // to a range of days; the cursor stays. False where the store cannot group, and
+    // the caller reads the records instead.
+    virtual bool count_by_month(const Filter&, int, std::array<int64_t, 12>&) { return false; }
 
     // Changes, each one durable transaction; false (nothing changed, cursor where it
     // was) on failure. Values already have their fields' kinds.

@@ -679,6 +679,28 @@ bool RecordTable::find_next(const Filter& filter) {
     return true;
 }
 
+// A condition the server cannot test leaves the grouping to the caller's reading, and
+// so does a server that does not answer: the reading reports it as every read does.
+bool RecordTable::count_by_month(const Filter& filter, int field, std::array<int64_t, 12>& counts) {
+    if (fields_[static_cast<size_t>(field)].kind != Kind::DateTime) return false;
+    std::vector<Param> params;
+    bool on_client = false;
+    const std::string where = filter_condition(filter, fields_, 1, params, path_, &on_client);
+    if (on_client || !conn_->ready()) return false;
+    const std::string column = quote_identifier(fields_[static_cast<size_t>(field)].name);
+    std::vector<Result> results = conn_->exec_together(
+        {{"SELECT extract(month FROM " + column + ")::int, count(*) FROM " + ident_ + where_clause(where, INT64_MIN, params) +
+              " GROUP BY 1",
+          std::move(params)}});
+    if (results.empty() || !results.front()) return false;
+    PGresult* r = results.front().get();
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const long month = std::strtol(PQgetvalue(r, i, 0), nullptr, 10);
+        if (month >= 1 && month <= 12) counts[static_cast<size_t>(month - 1)] += std::strtoll(PQgetvalue(r, i, 1), nullptr, 10);
+    }
+    return true;
+}
+
 bool RecordTable::append(const std::vector<Value>& row) {
     close_cursor();  // a change is never made inside the read transaction
     std::string sql = "INSERT INTO " + ident_ + "(id, deleted";

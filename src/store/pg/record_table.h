@@ -66,6 +66,7 @@ public:
     int64_t position_id() const override { return lower_; }
     int64_t record_count() override;
     bool find_next(const Filter& filter) override;
+    bool count_by_month(const Filter& filter, int field, std::array<int64_t, 12>& counts) override;
     bool append(const std::vector<Value>& row) override;
     bool update(const std::vector<std::pair<int, Value>>& values) override;
     bool mark_deleted() override;

@@ -390,6 +390,28 @@ bool RecordTable::find_next(const Filter& filter) {
     }
 }
 
+// The stored date-time text starts "YYYY-MM-", so its month is the two digits at 6;
+// the filter's range of days leaves no row whose field holds anything else.
+bool RecordTable::count_by_month(const Filter& filter, int field, std::array<int64_t, 12>& counts) {
+    check_kinds(filter);
+    if (fields_[static_cast<size_t>(field)].kind != Kind::DateTime || filter_needs_functions(filter)) return false;
+    const FilterSql q = filter_sql(filter, fields_, 1);
+    const std::string column = sql::quote_identifier(fields_[static_cast<size_t>(field)].name);
+    sql::Statement st;
+    if (!st.prepare(db_, "SELECT CAST(substr(" + column + ", 6, 2) AS INTEGER), count(*) FROM rec.records WHERE 1" +
+                             q.where + " GROUP BY 1") ||
+        !bind_filter_params(st, q, 1))
+        read_failed({}, "统计记录");
+    for (;;) {
+        const Step step = st.step();
+        if (step == Step::Error) read_failed({}, "统计记录");
+        if (step == Step::Done) break;
+        const int64_t month = st.column_int64(0);
+        if (month >= 1 && month <= 12) counts[static_cast<size_t>(month - 1)] += st.column_int64(1);
+    }
+    return true;
+}
+
 // One transaction: all of the body or nothing. The cursor is left to the caller.
 template <class Body>
 bool RecordTable::write(Body&& body) {

@@ -101,6 +101,7 @@ public:
 
     int64_t record_count() override;
     bool find_next(const Filter& filter) override;
+    bool count_by_month(const Filter& filter, int field, std::array<int64_t, 12>& counts) override;
 
     // Changes, each one durable transaction; false (nothing changed, cursor where it
     // was) on failure. Values already have their fields' kinds.
