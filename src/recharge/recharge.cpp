@@ -68,6 +68,9 @@ void RechargeWindow::add_recharge() {
         case RechargeAdd::NoFile:
             show_missing_file(dialogs, kRechargeLayout);
             return;
+        case RechargeAdd::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
+            return;
         case RechargeAdd::WriteFailed:
             // The inputs stay, so the same recharge can be tried again.
             dialogs.error(with_write_problem("充值失败！"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "store/ledger_changes.h"
 #include "store/record_store.h"
 #include "store/core/text_forms.h"
 
@@ -132,11 +133,14 @@ std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::stri
 }
 
 RechargeAdd add_recharge_record(const RechargeRecord& record) {
-    RecordStore store;
-    if (!open_layout(store, kRechargeLayout)) return RechargeAdd::NoFile;
-    const bool written = store.add_record(record.values());
-    store.close_file();
-    return written ? RechargeAdd::Added : RechargeAdd::WriteFailed;
+    const JointResult booked = book_recharge(record);
+    switch (booked.run) {
+        case JointRun::Committed: return RechargeAdd::Added;
+        case JointRun::Missing: return booked.missing == &kLedgerLayout ? RechargeAdd::NoLedgerFile : RechargeAdd::NoFile;
+        case JointRun::Refused:
+        case JointRun::Failed: break;
+    }
+    return RechargeAdd::WriteFailed;
 }
 
 }  // namespace qinghe

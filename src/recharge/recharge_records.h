@@ -64,7 +64,7 @@ int64_t add_to_sum(int64_t sum, double value);
 // "abc" or "3--" are no number of hours, and booking 0 hours books nothing.
 std::optional<int32_t> recharge_hours(std::string_view text);
 
-enum class RechargeAdd { NoFile, WriteFailed, Added };
+enum class RechargeAdd { NoFile, WriteFailed, Added, NoLedgerFile };
 RechargeAdd add_recharge_record(const RechargeRecord& record);
 
 }  // namespace qinghe

@@ -7,44 +7,21 @@
 #include <system_error>
 
 #include "settings/settings_window.h"
-#include "store/record_store.h"
+#include "store/core/text_forms.h"
+#include "store/core/records.h"
+#include "store/ledger_changes.h"
 #include "ui/dialogs.h"
 #include "ui/write_failure.h"
 
 namespace qinghe {
-namespace {
-
-// Only a file that is not there at all is passed over silently.
-bool record_file_absent(const std::string& name) {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(complete_record_file_name(name), error);
-    return !exists && !error;
-}
-
-// False when the file would not open or not be emptied; a refused write keeps its
-// reason in `problem`.
-bool empty_record_file(const std::string& name, std::string& problem) {
-    RecordStore store;
-    if (!store.open_file(name)) return false;
-    const bool emptied = store.clear_records();
-    if (!emptied) problem = RecordStore::last_write_problem();
-    store.close_file();
-    return emptied;
-}
-
-}  // namespace
-
 bool empty_business_files(std::string* problem) {
-    bool all_emptied = true;
-    for (const char* name : {"打卡", "充值", "学科", "学生"}) {
-        if (record_file_absent(name)) continue;
-        std::string why;
-        if (empty_record_file(name, why)) continue;
-        // The first file that refused is the one the box names.
-        if (problem != nullptr && problem->empty()) *problem = why;
-        all_emptied = false;
-    }
-    return all_emptied;
+    // The four files and the reset's ledger entry in one transaction: all emptied, or
+    // none.
+    const JointResult reset = reset_business_data(current_datetime());
+    if (reset == JointRun::Committed) return true;
+    if (problem != nullptr)
+        *problem = reset == JointRun::Missing ? missing_file_message(*reset.missing) : reset.problem;
+    return false;
 }
 
 void SettingsWindow::factory_reset_clicked() {

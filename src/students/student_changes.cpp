@@ -48,6 +48,9 @@ void StudentWindow::add_student() {
         case StudentAdd::NoFile:
             show_missing_file(dialogs, kStudentLayout);
             return;
+        case StudentAdd::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
+            return;
         case StudentAdd::Cancelled:
             return;
         case StudentAdd::WriteFailed:
@@ -82,6 +85,9 @@ void StudentWindow::delete_student() {
     switch (delete_student_record(number)) {
         case StudentDelete::NoFile:
             show_missing_file(dialogs, kStudentLayout);
+            return;
+        case StudentDelete::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
             return;
         case StudentDelete::NotFound:
             // The file was changed by other means while the row was shown.
