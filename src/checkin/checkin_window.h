@@ -58,6 +58,9 @@ private:
     // the row found by name.
     void check_in_typed(const QString& typed);
     void show_typed(const QString& typed);
+    // "撤销打卡…" in the roster's context menu.
+    void add_undo_action();
+    void undo_check_in_row(int row);
 
 public:
     // Controls, named as in the layout.

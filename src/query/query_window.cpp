@@ -21,6 +21,7 @@ QueryWindow::QueryWindow(AppContext& context) : FeatureWindow(context, Feature::
     enable_excel_export(超级列表框打卡, context, ExportedList::CheckIns);
     enable_excel_export(超级列表框充值, context, ExportedList::Recharges);
     enable_excel_export(超级列表框学科, context, ExportedList::Balances);
+    add_correction_actions();
 }
 
 void QueryWindow::created() {

@@ -32,6 +32,7 @@ void RechargeWindow::connect_handlers() {
     connect(时钟1, &QTimer::timeout, this, [this] { show_time(); });
     enable_excel_export(超级列表框学生, context(), ExportedList::RechargeStudents);
     enable_excel_export(超级列表框学科, context(), ExportedList::StudentBalances);
+    add_hours_detail_action();
 }
 
 void RechargeWindow::created() {

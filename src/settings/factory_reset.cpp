@@ -10,18 +10,16 @@
 #include "store/core/text_forms.h"
 #include "store/core/records.h"
 #include "store/ledger_changes.h"
+#include "ui/clock.h"
 #include "ui/dialogs.h"
+#include "ui/missing_file.h"
 #include "ui/write_failure.h"
 
 namespace qinghe {
-bool empty_business_files(std::string* problem) {
+JointResult empty_business_files(DateTime at) {
     // The four files and the reset's ledger entry in one transaction: all emptied, or
     // none.
-    const JointResult reset = reset_business_data(current_datetime());
-    if (reset == JointRun::Committed) return true;
-    if (problem != nullptr)
-        *problem = reset == JointRun::Missing ? missing_file_message(*reset.missing) : reset.problem;
-    return false;
+    return reset_business_data(at);
 }
 
 void SettingsWindow::factory_reset_clicked() {
@@ -36,10 +34,15 @@ void SettingsWindow::factory_reset_clicked() {
         dialogs.warning(QString::fromUtf8("密码错误，求你别试了！"));
         return;
     }
-    std::string problem;
-    if (!empty_business_files(&problem)) {
-        // Some data is still there: say so and keep running, showing what is left.
-        dialogs.error(with_write_problem("恢复出厂设置失败！", problem));
+    const JointResult reset = empty_business_files(context().clock.now());
+    if (reset != JointRun::Committed) {
+        // Nothing was emptied: say so, and why, and keep running.
+        if (reset == JointRun::Missing) {
+            dialogs.error(QString::fromUtf8("恢复出厂设置失败！"));
+            show_missing_file(dialogs, *reset.missing);
+        } else {
+            dialogs.error(with_write_problem("恢复出厂设置失败！", reset.problem));
+        }
         reload_subject_catalogue();
         return;
     }

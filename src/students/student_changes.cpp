@@ -17,6 +17,10 @@
 namespace qinghe {
 
 void StudentWindow::add_student() {
+    if (editing_) {
+        save_edit();
+        return;
+    }
     Dialogs& dialogs = context().dialogs;
     // The name is stored as typed; only the test for a missing name ignores spaces.
     const std::string name = 编辑框姓名->text().toStdString();

@@ -24,6 +24,7 @@ void StudentWindow::connect_handlers() {
     // "导出Excel" exports the list as it is shown: the whole register or the last search.
     ExcelExport* export_list = enable_excel_export(超级列表框学生, context(), ExportedList::StudentRegister);
     connect(按钮1, &QPushButton::clicked, export_list, &ExcelExport::run);
+    add_edit_actions();
 }
 
 void StudentWindow::created() {

@@ -17,6 +17,7 @@
 #include "store/desk_actions.h"
 #include "store/ledger_changes.h"
 #include "store/ledger_entries.h"
+#include "store/ledger_start.h"
 #include "store/record_store.h"
 
 namespace qinghe {
@@ -200,6 +201,28 @@ TEST_P(LedgerTest, NoChangeIsMadeWithoutItsLedger) {
     EXPECT_EQ(booked.missing, &kLedgerLayout);
     EXPECT_TRUE(all<RechargeRecord>().empty());
     EXPECT_TRUE(all<CheckInRecord>().empty());
+}
+
+TEST_P(LedgerTest, AnOlderSchoolGetsAnEmptyLedgerAtItsFirstStartButALostOneIsNeverMadeAgain) {
+    if (on_server()) ASSERT_TRUE(admin_->run("DROP TABLE qinghe.\"变更记录\""));
+    else std::filesystem::remove("变更记录.edb");
+    const LedgerStart first = prepare_ledger(".");
+    EXPECT_EQ(first.state, LedgerAtStart::Created) << first.problem;
+    EXPECT_EQ(prepare_ledger(".").state, LedgerAtStart::Present);
+    ASSERT_EQ(book_recharge({10001, "张三", "男", kDay, "数学", 5, 0}), JointRun::Committed);
+    EXPECT_EQ(entries(10001, "数学").size(), 1u);
+    if (on_server()) return;
+    // The daily backup holds it: its loss is reported, not covered by a new one.
+    std::filesystem::create_directories("备份/2024-02-29");
+    std::filesystem::copy_file("变更记录.edb", "备份/2024-02-29/变更记录.edb");
+    std::filesystem::remove("变更记录.edb");
+    EXPECT_EQ(prepare_ledger(".").state, LedgerAtStart::Lost);
+    EXPECT_FALSE(std::filesystem::exists("变更记录.edb"));
+    // A folder that holds no school at all gets nothing.
+    for (const RecordLayout* layout : all_layouts()) std::filesystem::remove(std::string(layout->file_name));
+    std::filesystem::remove_all("备份");
+    EXPECT_EQ(prepare_ledger(".").state, LedgerAtStart::Present);
+    EXPECT_FALSE(std::filesystem::exists("变更记录.edb"));
 }
 
 // Random recharges, check-ins, undos, corrections and edits: for every student and

@@ -242,7 +242,7 @@ bool JointChange::append(File file, const std::vector<Value>& values) {
         last_appended_ = sqlite3_last_insert_rowid(db_.handle());
         return true;
     }
-    note_failure();
+    note_failure(file);
     return false;
 }
 
@@ -260,15 +260,15 @@ bool JointChange::modify_field(File file, int64_t id, std::string_view name, con
         !bind_value(st, 1, v) || !st.bind_int64(2, id))
         return false;
     if (st.step() != Step::Done) {
-        note_failure();
+        note_failure(file);
         return false;
     }
     return db_.changes() == 1;
 }
 
-bool JointChange::run_step(sql::Statement& st) {
+bool JointChange::run_step(sql::Statement& st, File file) {
     if (st.step() == Step::Done) return true;
-    note_failure();
+    note_failure(file);
     return false;
 }
 
@@ -277,13 +277,13 @@ bool JointChange::remove(File file, int64_t id) {
     sql::Statement st;
     if (!st.prepare(db_, "DELETE FROM " + schema(file) + ".records WHERE id = ?1") || !st.bind_int64(1, id))
         return false;
-    return run_step(st) && db_.changes() == 1;
+    return run_step(st, file) && db_.changes() == 1;
 }
 
 bool JointChange::clear(File file) {
     if (!begun_) return false;
     sql::Statement st;
-    return st.prepare(db_, "DELETE FROM " + schema(file) + ".records") && run_step(st);
+    return st.prepare(db_, "DELETE FROM " + schema(file) + ".records") && run_step(st, file);
 }
 
 bool JointChange::commit() {
@@ -302,20 +302,25 @@ bool JointChange::commit() {
     return false;
 }
 
-void JointChange::note_failure() {
+void JointChange::note_failure(std::optional<File> file) {
     if (!db_.is_open()) {
         problem_ = paths_[0] + "：" + sqlite_write_failure_reason(SQLITE_CANTOPEN, "unable to open database file");
         return;
     }
-    // SQLite does not say which of the files refused; a file that cannot be written
-    // is the likely one, else all are named.
+    // A statement that failed names the file it wrote to. SQLite does not say which
+    // file refused a commit: a file that cannot be written is the likely one, else all
+    // are named.
     std::string files;
-    for (const std::string& path : paths_) files += (files.empty() ? "" : "、") + path;
-    for (const std::string& path : paths_)
-        if (::access(path.c_str(), W_OK) != 0) {
-            files = path;
-            break;
-        }
+    if (file) {
+        files = paths_[static_cast<size_t>(*file)];
+    } else {
+        for (const std::string& path : paths_) files += (files.empty() ? "" : "、") + path;
+        for (const std::string& path : paths_)
+            if (::access(path.c_str(), W_OK) != 0) {
+                files = path;
+                break;
+            }
+    }
     problem_ = files + "：" + sqlite_write_failure_reason(sqlite3_extended_errcode(db_.handle()),
                                                          sqlite3_errmsg(db_.handle()));
 }

@@ -86,7 +86,7 @@ private:
     static std::string schema(File file);
     const std::vector<StoredField>& fields(File file) const { return fields_[static_cast<size_t>(file)]; }
     bool open_joint();
-    bool run_step(sql::Statement& st);
+    bool run_step(sql::Statement& st, File file);
     std::vector<Row> select_where(File file, const Filter& filter, const std::vector<std::string_view>& fields,
                                   std::optional<int64_t> id);
 
@@ -96,7 +96,8 @@ private:
     size_t missing_ = 0;
     int64_t last_appended_ = 0;
     // Keeps what SQLite said of the last failure, before a rollback clears it.
-    void note_failure();
+    // `file`: the file the failed statement wrote to, when it was one file's.
+    void note_failure(std::optional<File> file = std::nullopt);
 
     bool begun_ = false;
     bool read_failed_ = false;
