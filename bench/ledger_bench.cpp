@@ -21,6 +21,7 @@
 #include "recharge/recharge_records.h"
 #include "store/corrections.h"
 #include "store/desk_actions.h"
+#include "store/record_store.h"
 
 namespace qinghe {
 namespace {
@@ -112,30 +113,35 @@ std::string ledger_insert(const std::string& table, const char* action, double c
            ", '更正' FROM " + table;
 }
 
-// A recharge record of the typical student and subject, by id, through the store.
-int64_t typical_recharge() {
+// The typical student's first recharge record, by id, through the store, and its
+// subject: what is corrected, and the subject of the check-ins undone.
+struct Target {
+    int64_t recharge = 0;
+    std::string subject;
+};
+Target typical_recharge() {
     const StoreArguments& a = store_arguments();
     RecordStore store;
-    if (!store.open_file("充值")) return 0;
-    int64_t id = 0;
-    while (id == 0 && store.find_next({Condition::number_equals("学号", a.number)})) {
-        if (store.read_text("学科") == a.subject) id = store.record_id();
-        store.skip();
+    Target t;
+    if (!store.open_file("充值")) return t;
+    if (store.find_next({Condition::number_equals("学号", a.number)})) {
+        t.recharge = store.record_id();
+        t.subject = store.read_text("学科");
     }
     store.close_file();
-    return id;
+    return t;
 }
 
 // Check-ins of the typical student on days of their own beyond the data set, made
 // through the store, to be undone.
-std::vector<int64_t> check_ins_to_undo(int count) {
+std::vector<int64_t> check_ins_to_undo(const std::string& subject, int count) {
     const StoreArguments& a = store_arguments();
     std::vector<int64_t> ids;
     static int day = 0;
     for (int k = 0; k < count; ++k) {
         const DateTime at = make_datetime(2100, 1, 1 + day++, 9);
-        if (check_in({a.number, a.name, "男", a.subject, at}) != CheckInResult::CheckedIn) return {};
-        if (const auto id = find_check_in_id(a.number, a.subject, at, false)) ids.push_back(*id);
+        if (check_in({a.number, a.name, "男", subject, at}) != CheckInResult::CheckedIn) return {};
+        if (const auto id = find_check_in_id(a.number, subject, at, false)) ids.push_back(*id);
     }
     return ids;
 }
@@ -145,8 +151,9 @@ void BM_Ledger_UndoCheckIn(benchmark::State& state) {
     Copies bare({"打卡.edb", "充值.edb", "变更记录.edb"}, false);
     Copies files({"打卡.edb", "充值.edb", "变更记录.edb"}, true);
     if (!files.ready() || !bare.ready()) return state.SkipWithError("cannot copy the record files");
-    const int64_t recharge = typical_recharge();
-    const std::vector<int64_t> ids = check_ins_to_undo(kRounds);
+    const Target target = typical_recharge();
+    const int64_t recharge = target.recharge;
+    const std::vector<int64_t> ids = check_ins_to_undo(target.subject, kRounds);
     if (recharge == 0 || ids.size() != kRounds) return state.SkipWithError("no check-ins to undo");
     size_t next = 0;
     run_pair(
@@ -168,7 +175,7 @@ void BM_Ledger_CorrectRecharge(benchmark::State& state) {
     Copies bare({"充值.edb", "变更记录.edb"}, false);
     Copies files({"充值.edb", "变更记录.edb"}, true);
     if (!files.ready() || !bare.ready()) return state.SkipWithError("cannot copy the record files");
-    const int64_t recharge = typical_recharge();
+    const int64_t recharge = typical_recharge().recharge;
     if (recharge == 0) return state.SkipWithError("no recharge");
     int round = 0;
     run_pair(
@@ -260,9 +267,10 @@ bool bare_transaction(const std::vector<std::string>& statements) {
 void BM_PgLedger_UndoCheckIn(benchmark::State& state) {
     if (!OnServer::get().ready()) return state.SkipWithError("no server");
     AtDesk desk;
-    const int64_t recharge = typical_recharge();
+    const Target target = typical_recharge();
+    const int64_t recharge = target.recharge;
     // The first half the store undoes, the second half the bare transactions remove.
-    const std::vector<int64_t> ids = check_ins_to_undo(2 * kRounds);
+    const std::vector<int64_t> ids = check_ins_to_undo(target.subject, 2 * kRounds);
     if (recharge == 0 || ids.size() != 2 * kRounds) return state.SkipWithError("no check-ins to undo");
     size_t next = 0, next_bare = kRounds;
     run_on_server(
@@ -282,7 +290,7 @@ void BM_PgLedger_UndoCheckIn(benchmark::State& state) {
 void BM_PgLedger_CorrectRecharge(benchmark::State& state) {
     if (!OnServer::get().ready()) return state.SkipWithError("no server");
     AtDesk desk;
-    const int64_t recharge = typical_recharge();
+    const int64_t recharge = typical_recharge().recharge;
     if (recharge == 0) return state.SkipWithError("no recharge");
     int round = 0;
     run_on_server(
