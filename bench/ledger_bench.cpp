@@ -156,11 +156,12 @@ void BM_Ledger_UndoCheckIn(benchmark::State& state) {
     const std::vector<int64_t> ids = check_ins_to_undo(target.subject, kRounds);
     if (recharge == 0 || ids.size() != kRounds) return state.SkipWithError("no check-ins to undo");
     size_t next = 0;
+    int64_t next_bare = 0;
     run_pair(
         state, 1.5,
-        [&] { return Done{undo_check_in(ids[next], "点错了", current_datetime()) == Correction::Done ? 1u : 0u}; },
+        [&] { return Done{undo_check_in(ids[next++], "点错了", current_datetime()) == Correction::Done ? 1u : 0u}; },
         [&] {
-            const int64_t id = static_cast<int64_t>(++next);
+            const int64_t id = ++next_bare;
             return Done{bare_commit({bare.file("打卡.edb"), bare.file("充值.edb"), bare.file("变更记录.edb")},
                                     {"DELETE FROM main.records WHERE id = " + std::to_string(id),
                                      "UPDATE f1.records SET \"已用\" = \"已用\" - 1 WHERE id = " + std::to_string(recharge),

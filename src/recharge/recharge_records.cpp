@@ -149,8 +149,8 @@ std::optional<std::vector<LedgerLine>> read_ledger_lines(const std::string& numb
     return lines;
 }
 
-RechargeAdd add_recharge_record(const RechargeRecord& record) {
-    const JointResult booked = book_recharge(record);
+RechargeAdd add_recharge_record(const RechargeRecord& record, const std::string& reason) {
+    const JointResult booked = book_recharge(record, reason);
     switch (booked.run) {
         case JointRun::Committed: return RechargeAdd::Added;
         case JointRun::Missing: return booked.missing == &kLedgerLayout ? RechargeAdd::NoLedgerFile : RechargeAdd::NoFile;

@@ -65,7 +65,9 @@ int64_t add_to_sum(int64_t sum, double value);
 std::optional<int32_t> recharge_hours(std::string_view text);
 
 enum class RechargeAdd { NoFile, WriteFailed, Added, NoLedgerFile };
-RechargeAdd add_recharge_record(const RechargeRecord& record);
+// Books the recharge with its ledger entry; hours taken back (a negative 课时) are
+// entered as a correction with its reason.
+RechargeAdd add_recharge_record(const RechargeRecord& record, const std::string& reason = {});
 
 // One line of "课时明细": a ledger entry of the student and subject, with the balance
 // after it counted from the first entry on (the balance before the first entry is

@@ -42,9 +42,13 @@ CorrectionDone outcome(const JointResult& run, Correction refused) {
 int64_t paying_record(JointEdit& edit, int64_t check_in_id, double number, const std::string& subject) {
     int64_t named = 0;
     bool entry_found = false;
-    for (const JointEdit::Row& r :
-         edit.select(kLedgerLayout, {Condition::number_equals(std::string(field::打卡记录), static_cast<double>(check_in_id))},
-                     {field::动作, field::学号, field::学科, field::充值记录})) {
+    // Narrowed by the student first: his few entries through the index on 学号, on
+    // either store (a server compares the whole-number 打卡记录 with a number only
+    // row by row).
+    const Filter entry_of_check_in{Condition::number_equals(std::string(field::学号), number),
+                                   Condition::number_equals(std::string(field::打卡记录), static_cast<double>(check_in_id))};
+    for (const JointEdit::Row& r : edit.select(kLedgerLayout, entry_of_check_in,
+                                               {field::动作, field::学号, field::学科, field::充值记录})) {
         if (text_of(r.values[0]) != ledger_action_text(LedgerAction::CheckIn)) continue;
         if (!numbers_equal(number_of(r.values[1]), number) || text_of(r.values[2]) != subject) continue;
         // An id is given again only after its record was removed: the last entry is this record's.

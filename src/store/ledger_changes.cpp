@@ -37,7 +37,9 @@ JointResult book_recharge(const RechargeRecord& record, const std::string& reaso
         if (!edit.hold_student_subject(record.学号, record.学科)) return ChangeStep::Fail;
         const std::optional<int64_t> id = edit.append(kRechargeLayout, record.values());
         if (!id) return ChangeStep::Fail;
-        LedgerEntry e = entry(LedgerAction::Recharge, record.时间);
+        // Hours taken back with a reason are a correction, not a sale.
+        const bool taken_back = record.课时 < 0 && !reason.empty();
+        LedgerEntry e = entry(taken_back ? LedgerAction::CorrectRecharge : LedgerAction::Recharge, record.时间);
         e.学号 = record.学号;
         e.姓名 = record.姓名;
         e.学科 = record.学科;

@@ -11,7 +11,8 @@
 
 namespace qinghe {
 
-// Appends the recharge; its entry moves the balance by its 课时.
+// Appends the recharge; its entry moves the balance by its 课时. Hours taken back
+// (a negative 课时) with a reason are entered as a correction (更正充值).
 JointResult book_recharge(const RechargeRecord& record, const std::string& reason = {});
 
 // Appends the student (with the number he carries) to the record files; the server
