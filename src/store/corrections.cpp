@@ -38,8 +38,14 @@ CorrectionDone outcome(const JointResult& run, Correction refused) {
 
 // The recharge record that paid a check-in: the one its ledger entry names, when that
 // record is still the student's of the subject; else (a check-in from before the
-// ledger) his last record of the subject with 已用 above 0. 0 when none.
-int64_t paying_record(JointEdit& edit, int64_t check_in_id, double number, const std::string& subject) {
+// ledger) his last record of the subject with 已用 above 0. 0 when none. Also the
+// subject's balance before the undo, from the same read.
+struct Paid {
+    int64_t by = 0;
+    double used = 0;  // its 已用
+    double balance = 0;
+};
+Paid paying_record(JointEdit& edit, int64_t check_in_id, double number, const std::string& subject) {
     int64_t named = 0;
     bool entry_found = false;
     // Narrowed by the student first: his few entries through the index on 学号, on
@@ -55,14 +61,22 @@ int64_t paying_record(JointEdit& edit, int64_t check_in_id, double number, const
         named = static_cast<int64_t>(number_of(r.values[3]));
         entry_found = true;
     }
-    int64_t last_used = 0;
+    Paid paid;
+    Paid last_used;
     bool named_is_there = false;
-    for (const JointEdit::Row& r : edit.select(kRechargeLayout, of_student(number), {field::学科, field::已用})) {
+    for (const JointEdit::Row& r :
+         edit.select(kRechargeLayout, of_student(number), {field::学科, field::已用, field::课时})) {
         if (text_of(r.values[0]) != subject) continue;
-        if (r.id == named) named_is_there = true;
-        if (number_of(r.values[1]) > 1e-7) last_used = r.id;
+        const double used = number_of(r.values[1]);
+        paid.balance += number_of(r.values[2]) - used;
+        if (r.id == named) named_is_there = true, paid.by = r.id, paid.used = used;
+        if (used > 1e-7) last_used.by = r.id, last_used.used = used;
     }
-    if (entry_found && (named == 0 || named_is_there)) return named;
+    if (entry_found && (named == 0 || named_is_there)) {
+        if (named == 0) paid.by = 0;
+        return paid;
+    }
+    last_used.balance = paid.balance;
     return last_used;
 }
 
@@ -76,13 +90,11 @@ CorrectionDone undo_check_in(int64_t check_in_id, const std::string& reason, Dat
         const double number = number_of(checkin->values[0]);
         const std::string subject = text_of(checkin->values[2]);
         if (!edit.hold_student_subject(number, subject)) return ChangeStep::Fail;
-        const int64_t paid_by = paying_record(edit, check_in_id, number, subject);
+        const Paid paid = paying_record(edit, check_in_id, number, subject);
         if (!edit.remove(kCheckInLayout, check_in_id)) return ChangeStep::Fail;
         double back = 0;
-        if (paid_by != 0) {
-            const auto paying = edit.read(kRechargeLayout, paid_by, {field::已用});
-            if (!paying || !edit.modify_field(kRechargeLayout, paid_by, field::已用,
-                                              Value::number(number_of(paying->values[0]) - 1)))
+        if (paid.by != 0) {
+            if (!edit.modify_field(kRechargeLayout, paid.by, field::已用, Value::number(paid.used - 1)))
                 return ChangeStep::Fail;
             back = 1;
         }
@@ -93,8 +105,8 @@ CorrectionDone undo_check_in(int64_t check_in_id, const std::string& reason, Dat
         e.姓名 = text_of(checkin->values[1]);
         e.学科 = subject;
         e.课时 = back;
-        e.余额 = subject_balance(edit, number, subject);
-        e.充值记录 = paid_by;
+        e.余额 = paid.balance + back;
+        e.充值记录 = paid.by;
         e.打卡记录 = check_in_id;
         e.原因 = reason;
         return append_ledger_entry(edit, std::move(e)) ? ChangeStep::Commit : ChangeStep::Fail;

@@ -83,9 +83,14 @@ public:
         // Read under a row lock: what is changed on the strength of this read is not
         // changed by another desk before the commit.
         sql += " FROM " + t->ident + " WHERE true" + where;
-        if (id) sql += " AND id = " + std::to_string(*id);
+        if (id) {
+            params.push_back(std::to_string(*id));
+            sql += " AND id = $" + std::to_string(params.size()) + "::int8";
+        }
         sql += " ORDER BY id FOR UPDATE";
-        Result r = conn_->exec(sql, params);
+        // Prepared once per connection: planning a statement anew costs the server
+        // more than running it.
+        Result r = conn_->exec_cached(sql, params);
         if (!r) {
             fail();
             return rows;
@@ -158,9 +163,9 @@ public:
     // of the same student and subject never see each other's balance half made.
     bool hold_student_subject(double number, const std::string& subject) override {
         if (failed_) return false;
-        return conn_->run("SELECT pg_advisory_xact_lock(hashtext($2::text), "
-                          "least(greatest(round($1::float8), -2147483648), 2147483647)::int)",
-                          {param_of(Value::number(number)), subject}) ||
+        return conn_->exec_cached("SELECT pg_advisory_xact_lock(hashtext($2::text), "
+                                  "least(greatest(round($1::float8), -2147483648), 2147483647)::int)",
+                                  {param_of(Value::number(number)), subject}) ||
                fail();
     }
 
