@@ -159,14 +159,18 @@ struct Done {
     bool operator==(const Done& o) const { return rows == o.rows; }
 };
 
-// One durable commit over both files: the check-in record and the raised 已用.
+// One durable commit over the three files: the check-in record, the raised 已用 and
+// the ledger's entry.
 Done bare_joint_commit(const std::string& check_ins, const std::string& recharges, double number,
                        const std::string& subject, int64_t recharge_id) {
+    const std::string ledger = std::filesystem::path(check_ins).replace_filename("变更记录.edb").string();
     Done d;
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_stmt* attach = nullptr;
+    sqlite3_stmt* attach_ledger = nullptr;
+    sqlite3_stmt* entry = nullptr;
     bool ok = sqlite3_open_v2(check_ins.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -174,7 +178,17 @@ Done bare_joint_commit(const std::string& check_ins, const std::string& recharge
               sqlite3_bind_text(attach, 1, recharges.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
               sqlite3_step(attach) == SQLITE_DONE &&
               sqlite3_exec(db, "PRAGMA r.synchronous=EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS l", -1, &attach_ledger, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(attach_ledger, 1, ledger.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
+              sqlite3_step(attach_ledger) == SQLITE_DONE &&
+              sqlite3_exec(db, "PRAGMA l.synchronous=EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO l.records(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", "
+                                 "\"姓名\", \"学科\", \"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") "
+                                 "VALUES((SELECT coalesce(max(id), 0) + 1 FROM l.records), 0, '2030-01-01 09:00:00', "
+                                 "'前台', '打卡', ?1, '学生', ?2, -1, 9, ?3, (SELECT max(id) FROM main.records), '')",
+                                 -1, &entry, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db,
                                  "INSERT INTO main.records(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", "
                                  "\"打卡\") VALUES((SELECT coalesce(max(id), 0) + 1 FROM main.records), 0, ?1, "
@@ -188,11 +202,17 @@ Done bare_joint_commit(const std::string& check_ins, const std::string& recharge
         sqlite3_bind_text(insert, 2, subject.data(), static_cast<int>(subject.size()), SQLITE_STATIC);
         sqlite3_bind_text(insert, 3, at.data(), static_cast<int>(at.size()), SQLITE_STATIC);
         sqlite3_bind_int64(update, 1, recharge_id);
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_step(update) == SQLITE_DONE;
+        sqlite3_bind_double(entry, 1, number);
+        sqlite3_bind_text(entry, 2, subject.data(), static_cast<int>(subject.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(entry, 3, recharge_id);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_step(update) == SQLITE_DONE &&
+             sqlite3_step(entry) == SQLITE_DONE;
     }
     sqlite3_finalize(insert);
     sqlite3_finalize(update);
+    sqlite3_finalize(entry);
     sqlite3_finalize(attach);
+    sqlite3_finalize(attach_ledger);
     if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) d.rows = 1;
     sqlite3_close(db);
     return d;
@@ -202,8 +222,8 @@ void BM_CheckIn_DoubleClick(benchmark::State& state) {
     if (!TenYears::get().ready()) return state.SkipWithError("no data set");
     // The bare commit writes to copies of its own, so that its check-ins never mark
     // a row of the window's roster.
-    CopiedFiles bare_files({"充值.edb", "打卡.edb"});
-    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    CopiedFiles bare_files({"充值.edb", "打卡.edb", "变更记录.edb"});
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb", "变更记录.edb"});
     if (!files.ready() || !bare_files.ready()) return state.SkipWithError("cannot copy the record files");
     OpenWindow open;
     const std::string subject = busiest_subject();
@@ -245,8 +265,8 @@ void type_number(QWidget* to, const QString& digits) {
 // goal 1.5x.
 void BM_CheckIn_Scanned(benchmark::State& state) {
     if (!TenYears::get().ready()) return state.SkipWithError("no data set");
-    CopiedFiles bare_files({"充值.edb", "打卡.edb"});
-    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb"});
+    CopiedFiles bare_files({"充值.edb", "打卡.edb", "变更记录.edb"});
+    CopiedFiles files({"学科.edb", "充值.edb", "打卡.edb", "变更记录.edb"});
     if (!files.ready() || !bare_files.ready()) return state.SkipWithError("cannot copy the record files");
     OpenWindow open;
     const std::string subject = busiest_subject();

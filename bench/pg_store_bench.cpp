@@ -148,9 +148,9 @@ void BM_Pg_DateWithin(benchmark::State& state) {
                    [&] { return bare_scan("WHERE \"打卡\" >= $1::timestamp AND \"打卡\" < $2::timestamp", {from, to}); });
 }
 
-// A check-in through the store beside one bare transaction of the same two changes
-// (the check-in record appended, 已用 raised on the student's recharge), each on a
-// day of its own far beyond the data set.
+// A check-in through the store beside one bare transaction of the same three changes
+// (the check-in record appended, 已用 raised on the student's recharge, the ledger's
+// entry appended), each on a day of its own far beyond the data set.
 void BM_Pg_CheckIn(benchmark::State& state) {
     if (!OnServer::get().ready()) return state.SkipWithError("no server");
     const Arguments& a = arguments();
@@ -176,6 +176,11 @@ void BM_Pg_CheckIn(benchmark::State& state) {
                      "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2, '男', $3, $4::timestamp FROM qinghe.\"打卡\"",
                      {std::to_string(a.number), a.name, subject, day_text(DateTime{when.seconds + 86400 * 20000LL})}) &&
             bare.run("UPDATE qinghe.\"充值\" SET \"已用\" = \"已用\" + 1 WHERE id = $1::int8", {recharge_id}) &&
+            bare.run("INSERT INTO qinghe.\"变更记录\"(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", "
+                     "\"学科\", \"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") SELECT coalesce(max(id), 0) + 1, "
+                     "false, $1::timestamp, '前台', '打卡', $2::float8, $3, $4, -1, 9, $5::int8, 0, '' FROM "
+                     "qinghe.\"变更记录\"",
+                     {day_text(when), std::to_string(a.number), a.name, subject, recharge_id}) &&
             bare.run("COMMIT");
         const auto t2 = clock::now();
         if (r.outcome != CheckInOutcome::CheckedIn || !ok) {

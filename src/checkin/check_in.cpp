@@ -72,6 +72,9 @@ void CheckInWindow::check_in_row(int row) {
         case CheckInResult::NoCheckInFile:
             show_missing_file(dialogs, kCheckInLayout);
             return;
+        case CheckInResult::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
+            return;
         case CheckInResult::AlreadyToday:
             // Another desk, or another copy of the program, was first: the row shows it.
             dialogs.warning(QString::fromUtf8("请勿重复打卡！"));

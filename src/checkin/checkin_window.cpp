@@ -23,6 +23,7 @@ CheckInWindow::CheckInWindow(AppContext& context) : FeatureWindow(context, Featu
     connect(超级列表框上课, &ReportList::typed_text_entered, this,
             [this](const QString& typed) { check_in_typed(typed); });
     enable_excel_export(超级列表框上课, context, ExportedList::Roster);
+    add_undo_action();
 }
 
 void CheckInWindow::created() {

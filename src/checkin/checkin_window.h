@@ -61,6 +61,9 @@ private:
     void show_typed(const QString& typed);
     QString not_on_roster_text(const QString& typed) const;
     QString checked_in_text(int row, const CheckInRecord& record);
+    // "撤销打卡…" in the roster's context menu.
+    void add_undo_action();
+    void undo_check_in_row(int row);
 
 public:
     // Controls, named as in the layout.

@@ -21,6 +21,7 @@ void QueryWindow::check_in_days_clicked() {
 }
 
 void QueryWindow::show_check_ins(const Filter& filter) {
+    last_check_in_filter_ = filter;
     show_records(超级列表框打卡, list_check_ins, filter, CheckInRecord::layout());
 }
 

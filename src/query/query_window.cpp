@@ -25,6 +25,7 @@ QueryWindow::QueryWindow(AppContext& context) : FeatureWindow(context, Feature::
     enable_excel_export(超级列表框充值, context, ExportedList::Recharges);
     enable_excel_export(超级列表框学科, context, ExportedList::Balances);
     enable_excel_export(超级列表框预警, context, ExportedList::LowHours);
+    add_correction_actions();
 }
 
 void QueryWindow::created() {

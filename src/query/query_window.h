@@ -67,6 +67,14 @@ private:
     void show_recharges(const Filter& filter);
     void update_recharge_total();
 
+    // Corrections from the context menus of the two record lists.
+    void add_correction_actions();
+    void undo_check_in_clicked();
+    void correct_recharge_clicked();
+    // The last search of each record list, run again after a correction.
+    std::optional<Filter> last_check_in_filter_;
+    std::optional<Filter> last_recharge_filter_;
+
     // Subject balances.
     void subject_clicked();
     void keyword_clicked();

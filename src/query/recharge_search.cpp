@@ -30,6 +30,7 @@ void QueryWindow::recharge_days_clicked() {
 
 // A missing file leaves the previous total.
 void QueryWindow::show_recharges(const Filter& filter) {
+    last_recharge_filter_ = filter;
     show_records(超级列表框充值, list_recharges, filter, RechargeRecord::layout(), [this] { update_recharge_total(); });
 }
 

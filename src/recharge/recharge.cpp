@@ -8,6 +8,7 @@
 #include "recharge/recharge_window.h"
 #include "store/core/layouts.h"
 #include "store/core/text_forms.h"
+#include "ui/correction_boxes.h"
 #include "ui/dialogs.h"
 #include "ui/missing_file.h"
 #include "ui/report_list.h"
@@ -54,6 +55,13 @@ void RechargeWindow::add_recharge() {
     // Taking hours back, and a recharge far beyond any course, are asked about first:
     // a slip of the finger would otherwise be booked at once.
     if (!hours_confirmed(*hours)) return;
+    // Hours taken back are a correction: the ledger keeps why.
+    std::string reason;
+    if (*hours < 0) {
+        const std::optional<std::string> given = ask_correction_reason(dialogs, QString::fromUtf8("减少课时"));
+        if (!given) return;
+        reason = *given;
+    }
 
     RechargeRecord record;
     record.学号 = text_to_number(标签学号->text().toStdString());
@@ -64,9 +72,12 @@ void RechargeWindow::add_recharge() {
     record.课时 = *hours;
     record.已用 = 0;
 
-    switch (add_recharge_record(record)) {
+    switch (add_recharge_record(record, reason)) {
         case RechargeAdd::NoFile:
             show_missing_file(dialogs, kRechargeLayout);
+            return;
+        case RechargeAdd::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
             return;
         case RechargeAdd::WriteFailed:
             // The inputs stay, so the same recharge can be tried again.

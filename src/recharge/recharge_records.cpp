@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "store/ledger_changes.h"
+#include "store/ledger_entries.h"
 #include "store/record_store.h"
 #include "store/core/text_forms.h"
 
@@ -133,12 +135,31 @@ std::optional<std::vector<SubjectBalance>> read_subject_balances(const std::stri
     return balances;
 }
 
-RechargeAdd add_recharge_record(const RechargeRecord& record) {
-    RecordStore store;
-    if (!open_layout(store, kRechargeLayout)) return RechargeAdd::NoFile;
-    const bool written = store.add_record(record.values());
-    store.close_file();
-    return written ? RechargeAdd::Added : RechargeAdd::WriteFailed;
+std::optional<std::vector<LedgerLine>> read_ledger_lines(const std::string& number_text,
+                                                         const std::string& subject) {
+    const auto entries = read_ledger_entries(text_to_number(number_text), subject);
+    if (!entries) return std::nullopt;
+    std::vector<LedgerLine> lines;
+    double running = entries->empty() ? 0 : entries->front().余额 - entries->front().课时;
+    for (const LedgerEntry& e : *entries) {
+        running += e.课时;
+        std::string change = number_to_text(e.课时);
+        if (e.课时 > 0) change = "+" + change;
+        lines.push_back({datetime_to_text(e.时间), e.桌台, std::string(ledger_action_text(e.动作)), change,
+                         number_to_text(running), e.原因});
+    }
+    return lines;
+}
+
+RechargeAdd add_recharge_record(const RechargeRecord& record, const std::string& reason) {
+    const JointResult booked = book_recharge(record, reason);
+    switch (booked.run) {
+        case JointRun::Committed: return RechargeAdd::Added;
+        case JointRun::Missing: return booked.missing == &kLedgerLayout ? RechargeAdd::NoLedgerFile : RechargeAdd::NoFile;
+        case JointRun::Refused:
+        case JointRun::Failed: break;
+    }
+    return RechargeAdd::WriteFailed;
 }
 
 }  // namespace qinghe

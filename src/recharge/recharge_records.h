@@ -64,7 +64,24 @@ int64_t add_to_sum(int64_t sum, double value);
 // "abc" or "3--" are no number of hours, and booking 0 hours books nothing.
 std::optional<int32_t> recharge_hours(std::string_view text);
 
-enum class RechargeAdd { NoFile, WriteFailed, Added };
-RechargeAdd add_recharge_record(const RechargeRecord& record);
+enum class RechargeAdd { NoFile, WriteFailed, Added, NoLedgerFile };
+// Books the recharge with its ledger entry; hours taken back (a negative 课时) are
+// entered as a correction with its reason.
+RechargeAdd add_recharge_record(const RechargeRecord& record, const std::string& reason = {});
+
+// One line of "课时明细": a ledger entry of the student and subject, with the balance
+// after it counted from the first entry on (the balance before the first entry is
+// what the first entry's 余额 says was there before it).
+struct LedgerLine {
+    std::string time;     // as the clock label writes it
+    std::string desk;
+    std::string action;
+    std::string change;   // "+10", "-1", "0"
+    std::string running;  // the running balance, an integer text
+    std::string reason;
+};
+// The lines of the student (his number as the balance list's label shows it) and
+// subject, oldest first; nothing when 变更记录.edb cannot be opened.
+std::optional<std::vector<LedgerLine>> read_ledger_lines(const std::string& number_text, const std::string& subject);
 
 }  // namespace qinghe

@@ -36,6 +36,7 @@ void RechargeWindow::connect_handlers() {
     QAction* statement = balances->menu()->addAction(QString::fromUtf8("打印课时单…"));
     statement->setObjectName(QStringLiteral("打印课时单"));
     connect(statement, &QAction::triggered, this, [this] { print_statement_clicked(); });
+    add_hours_detail_action();
 }
 
 void RechargeWindow::created() {

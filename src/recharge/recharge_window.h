@@ -57,6 +57,9 @@ private:
     void show_student_rows(const std::optional<std::vector<StudentRow>>& rows);
 
     void add_recharge();
+    // "课时明细…": the ledger of the shown student and a balance row's subject.
+    void add_hours_detail_action();
+    void show_hours_detail(int row);
     // Asks before booking a negative number of hours or more than kHoursAskedAbout;
     // true when the recharge may go on.
     bool hours_confirmed(int32_t hours);

@@ -7,44 +7,19 @@
 #include <system_error>
 
 #include "settings/settings_window.h"
-#include "store/record_store.h"
+#include "store/core/text_forms.h"
+#include "store/core/records.h"
+#include "store/ledger_changes.h"
+#include "ui/clock.h"
 #include "ui/dialogs.h"
+#include "ui/missing_file.h"
 #include "ui/write_failure.h"
 
 namespace qinghe {
-namespace {
-
-// Only a file that is not there at all is passed over silently.
-bool record_file_absent(const std::string& name) {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(complete_record_file_name(name), error);
-    return !exists && !error;
-}
-
-// False when the file would not open or not be emptied; a refused write keeps its
-// reason in `problem`.
-bool empty_record_file(const std::string& name, std::string& problem) {
-    RecordStore store;
-    if (!store.open_file(name)) return false;
-    const bool emptied = store.clear_records();
-    if (!emptied) problem = RecordStore::last_write_problem();
-    store.close_file();
-    return emptied;
-}
-
-}  // namespace
-
-bool empty_business_files(std::string* problem) {
-    bool all_emptied = true;
-    for (const char* name : {"打卡", "充值", "学科", "学生"}) {
-        if (record_file_absent(name)) continue;
-        std::string why;
-        if (empty_record_file(name, why)) continue;
-        // The first file that refused is the one the box names.
-        if (problem != nullptr && problem->empty()) *problem = why;
-        all_emptied = false;
-    }
-    return all_emptied;
+JointResult empty_business_files(DateTime at) {
+    // The four files and the reset's ledger entry in one transaction: all emptied, or
+    // none.
+    return reset_business_data(at);
 }
 
 void SettingsWindow::factory_reset_clicked() {
@@ -59,10 +34,15 @@ void SettingsWindow::factory_reset_clicked() {
         dialogs.warning(QString::fromUtf8("密码错误，求你别试了！"));
         return;
     }
-    std::string problem;
-    if (!empty_business_files(&problem)) {
-        // Some data is still there: say so and keep running, showing what is left.
-        dialogs.error(with_write_problem("恢复出厂设置失败！", problem));
+    const JointResult reset = empty_business_files(context().clock.now());
+    if (reset != JointRun::Committed) {
+        // Nothing was emptied: say so, and why, and keep running.
+        if (reset == JointRun::Missing) {
+            dialogs.error(QString::fromUtf8("恢复出厂设置失败！"));
+            show_missing_file(dialogs, *reset.missing);
+        } else {
+            dialogs.error(with_write_problem("恢复出厂设置失败！", reset.problem));
+        }
         reload_subject_catalogue();
         return;
     }

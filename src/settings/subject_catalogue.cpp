@@ -51,6 +51,9 @@ void SettingsWindow::add_subject_clicked() {
         case SubjectAdd::NoFile:
             show_missing_file(dialogs, kSubjectLayout);
             return;
+        case SubjectAdd::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
+            return;
         case SubjectAdd::Duplicate:
             dialogs.warning(QString::fromUtf8("请勿重复添加相同的学科！"));
             return;
@@ -86,6 +89,9 @@ void SettingsWindow::delete_subjects_clicked() {
     switch (result) {
         case SubjectDelete::NoFile:
             show_missing_file(dialogs, kSubjectLayout);
+            return;
+        case SubjectDelete::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
             return;
         case SubjectDelete::WriteFailed:
         case SubjectDelete::NoneFound:

@@ -113,6 +113,7 @@ void MainWindow::set_factory(Feature feature, FeatureFactory factory) {
 
 bool MainWindow::created() {
     if (!log_in()) return false;
+    prepare_change_ledger();
     hide_switched_off_buttons();
     return true;
 }

@@ -60,6 +60,8 @@ private:
     // True once the right password was given or none is asked for; false on Cancel.
     bool log_in();
     void hide_switched_off_buttons();
+    // An empty ledger for a school from before it had one, with a box that says so.
+    void prepare_change_ledger();
     void open_feature(Feature feature);
 
     Dialogs& dialogs_;

@@ -1,9 +1,11 @@
+#include "store/core/text_forms.h"
 #include "store/desk_actions.h"
 
 #include <string>
 #include <utility>
 
 #include "store/backend_choice.h"
+#include "store/ledger_changes.h"
 #include "store/pg/desk_transactions.h"
 #include "store/record_store.h"
 #include "store/sqlite/desk_transactions.h"
@@ -20,6 +22,7 @@ CheckInDone check_in_on_server(const CheckInRecord& record) {
     switch (done.outcome) {
         case CheckInOutcome::CheckedIn: return {CheckInResult::CheckedIn};
         case CheckInOutcome::AlreadyToday: return {CheckInResult::AlreadyToday, done.already_at};
+        case CheckInOutcome::NoLedger: return {CheckInResult::NoLedgerFile};
         case CheckInOutcome::Failed: break;
     }
     return {CheckInResult::Failed, {}, done.problem};
@@ -40,6 +43,28 @@ StudentAdd add_student_on_server(const StudentRecord& student, const std::functi
                : StudentAdd::WriteFailed;
 }
 
+// The same-name question first, with nothing held; then the student and his ledger
+// entry together.
+StudentAdd add_student_to_files(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
+                                std::string& problem) {
+    {
+        RecordStore store;
+        if (!store.open_file(std::string(kStudentLayout.file_name))) return StudentAdd::NoFile;
+        const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
+        store.close_file();
+        if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
+    }
+    const JointResult added = append_student(student, current_datetime());
+    switch (added.run) {
+        case JointRun::Committed: return StudentAdd::Added;
+        case JointRun::Missing: return added.missing == &kStudentLayout ? StudentAdd::NoFile : StudentAdd::NoLedgerFile;
+        case JointRun::Refused:
+        case JointRun::Failed: break;
+    }
+    problem = added.problem;
+    return StudentAdd::WriteFailed;
+}
+
 }  // namespace
 
 CheckInDone check_in(const CheckInRecord& record) {
@@ -56,7 +81,7 @@ StudentAdd add_student(const StudentRecord& student, const std::function<bool()>
     StudentAdd added = StudentAdd::Added;
     switch (backend_for_folder(".")) {
         case Backend::Server: added = add_student_on_server(student, confirm_same_name, why); break;
-        case Backend::RecordFiles: added = sqlite::add_student(student, confirm_same_name, why); break;
+        case Backend::RecordFiles: added = add_student_to_files(student, confirm_same_name, why); break;
     }
     if (problem != nullptr) *problem = std::move(why);
     return added;

@@ -63,6 +63,8 @@ const OpenError& RecordStore::last_open_error() { return last_error; }
 
 const std::string& RecordStore::last_write_problem() { return last_write_problem_text; }
 
+void RecordStore::note_write_problem(std::string problem) { last_write_problem_text = std::move(problem); }
+
 bool RecordStore::open_file(const std::string& name) {
     if (name.empty()) return fail(OpenFailure::NoName, {});
     const std::string completed = complete_record_file_name(name);
@@ -246,6 +248,11 @@ bool RecordStore::find_record(const std::function<bool()>& predicate) {
         f.return_to(start);
         return false;
     });
+}
+
+int64_t RecordStore::record_id() {
+    if (current_ == nullptr || !current_->on_record()) return 0;
+    return current_->position_id();
 }
 
 bool RecordStore::find_next(const Filter& filter) {

@@ -61,6 +61,9 @@ public:
     // when this is true. It also makes the failure the thread's last_open_error, with
     // the server and the reason, for the box that says so.
     bool read_failed();
+    // Sets what last_write_problem says, for a change made outside a RecordStore (a
+    // joint change over several files), so that the windows tell of it the same way.
+    static void note_write_problem(std::string problem);
     // Closes the current file; afterwards no file is current.
     void close_file();
     bool has_current_file() const;
@@ -81,6 +84,10 @@ public:
     double read_number(std::string_view name);  // any numeric kind, widened
     // Any kind turned into the text a window shows; checks nothing.
     std::string read_display(std::string_view name);
+
+    // The id of the record under the cursor (its lasting place in file order, the id
+    // ledger entries name it by); 0 at the end or with no current file.
+    int64_t record_id();
 
     // Tells the current file which fields the reads that follow will ask for (names as
     // read_field takes them; unknown names are passed over), so that its scans fetch

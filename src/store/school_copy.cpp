@@ -234,10 +234,20 @@ bool copy_school_to_server(const std::string& folder, const std::string& conninf
     // Every file is read as it is, with its own field list (a file may keep 学号 at
     // another numeric width than the layout).
     std::vector<std::vector<StoredField>> lists;
+    // A school from before the ledger, not started since, has none: it gets an empty one.
+    bool without_ledger = false;
     for (const RecordLayout* layout : all_layouts()) {
         const std::string path = path_in(folder, *layout);
         sql::Database db;
         std::vector<StoredField> fields;
+        std::error_code absent;
+        if (layout == &kLedgerLayout &&
+            std::filesystem::symlink_status(path, absent).type() == std::filesystem::file_type::not_found) {
+            without_ledger = true;
+            for (const FieldDef& f : layout->fields) fields.push_back({std::string(f.name), f.kind});
+            lists.push_back(std::move(fields));
+            continue;
+        }
         if (!looks_like_record_file(path) || !db.open(path, SQLITE_OPEN_READONLY) || !read_field_list(db, fields)) {
             error = "无法读取记录文件 " + path;
             return false;
@@ -254,7 +264,8 @@ bool copy_school_to_server(const std::string& folder, const std::string& conninf
         for (const StoredField& f : fields) defs.push_back({f.name, f.kind});
         CopiedFile c{std::string(layout->file_name), 0};
         ok = ok && pg::create_record_table(*conn, table_of(*layout), defs, layout->indexed_fields) &&
-             copy_file_rows(path_in(folder, *layout), *conn, table_of(*layout), fields, c.records, error);
+             ((layout == &kLedgerLayout && without_ledger) ||
+              copy_file_rows(path_in(folder, *layout), *conn, table_of(*layout), fields, c.records, error));
         copied.push_back(c);
     }
     // The planner's statistics, so that the first searches use the indexes.

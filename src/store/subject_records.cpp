@@ -1,17 +1,14 @@
+#include "store/core/text_forms.h"
 #include "store/subject_records.h"
 
 #include "store/record_store.h"
 #include "store/core/records.h"
+#include "store/ledger_changes.h"
 
 namespace qinghe {
 namespace {
 
 bool open_subjects(RecordStore& store) { return store.open_file(std::string(kSubjectLayout.file_name)); }
-
-// Moves the cursor onto the first record from the cursor on whose 学科 is `name`.
-bool find_subject(RecordStore& store, const std::string& name) {
-    return store.find_record([&] { return store.read_text(field::学科) == name; });
-}
 
 }  // namespace
 
@@ -31,32 +28,26 @@ std::optional<std::vector<std::string>> read_subject_names() {
 }
 
 SubjectAdd add_subject_record(const std::string& name) {
-    RecordStore store;
-    if (!open_subjects(store)) return SubjectAdd::NoFile;
-    SubjectAdd result = SubjectAdd::Added;
-    if (find_subject(store, name))
-        result = SubjectAdd::Duplicate;
-    else if (!store.add_record(SubjectRecord{name}.values()))
-        result = SubjectAdd::WriteFailed;
-    store.close_file();
-    return result;
+    const JointResult added = append_subject(name, current_datetime());
+    switch (added.run) {
+        case JointRun::Committed: return SubjectAdd::Added;
+        case JointRun::Refused: return SubjectAdd::Duplicate;
+        case JointRun::Missing: return added.missing == &kLedgerLayout ? SubjectAdd::NoLedgerFile : SubjectAdd::NoFile;
+        case JointRun::Failed: break;
+    }
+    return SubjectAdd::WriteFailed;
 }
 
 SubjectDelete delete_subject_records(const std::vector<std::string>& names) {
-    RecordStore store;
-    if (!open_subjects(store)) return SubjectDelete::NoFile;
-    bool failed = false;
-    int deleted = 0;
-    for (const std::string& name : names) {
-        store.go_first();
-        if (!find_subject(store, name)) continue;
-        // Purged at once so that no record marked deleted outlives this action.
-        if (store.delete_record() && store.purge_deleted()) ++deleted;
-        else failed = true;
+    const JointResult removed = remove_subjects(names, current_datetime());
+    switch (removed.run) {
+        case JointRun::Committed: return SubjectDelete::Deleted;
+        case JointRun::Refused: return SubjectDelete::NoneFound;
+        case JointRun::Missing:
+            return removed.missing == &kLedgerLayout ? SubjectDelete::NoLedgerFile : SubjectDelete::NoFile;
+        case JointRun::Failed: break;
     }
-    store.close_file();
-    if (failed) return SubjectDelete::WriteFailed;
-    return deleted > 0 ? SubjectDelete::Deleted : SubjectDelete::NoneFound;
+    return SubjectDelete::WriteFailed;
 }
 
 }  // namespace qinghe

@@ -17,6 +17,10 @@
 namespace qinghe {
 
 void StudentWindow::add_student() {
+    if (editing_) {
+        save_edit();
+        return;
+    }
     Dialogs& dialogs = context().dialogs;
     // The name is stored as typed; only the test for a missing name ignores spaces.
     const std::string name = 编辑框姓名->text().toStdString();
@@ -47,6 +51,9 @@ void StudentWindow::add_student() {
     switch (result) {
         case StudentAdd::NoFile:
             show_missing_file(dialogs, kStudentLayout);
+            return;
+        case StudentAdd::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
             return;
         case StudentAdd::Cancelled:
             return;
@@ -82,6 +89,9 @@ void StudentWindow::delete_student() {
     switch (delete_student_record(number)) {
         case StudentDelete::NoFile:
             show_missing_file(dialogs, kStudentLayout);
+            return;
+        case StudentDelete::NoLedgerFile:
+            show_missing_file(dialogs, kLedgerLayout);
             return;
         case StudentDelete::NotFound:
             // The file was changed by other means while the row was shown.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/ledger_changes.h"
 #include "store/record_store.h"
 #include "store/core/text_forms.h"
 
@@ -161,16 +162,15 @@ int64_t next_student_number(const std::vector<int32_t>& numbers) {
 }
 
 StudentDelete delete_student_record(int32_t number) {
-    RecordStore store;
-    if (!open_students(store)) return StudentDelete::NoFile;
-    StudentDelete result = StudentDelete::Deleted;
-    if (!store.find_record([&] { return numbers_equal(store.read_number(field::学号), number); }))
-        result = StudentDelete::NotFound;
-    // Purged at once so that no record marked deleted outlives this action.
-    else if (!store.delete_record() || !store.purge_deleted())
-        result = StudentDelete::WriteFailed;
-    store.close_file();
-    return result;
+    const JointResult removed = remove_student(number, current_datetime());
+    switch (removed.run) {
+        case JointRun::Committed: return StudentDelete::Deleted;
+        case JointRun::Refused: return StudentDelete::NotFound;
+        case JointRun::Missing:
+            return removed.missing == &kLedgerLayout ? StudentDelete::NoLedgerFile : StudentDelete::NoFile;
+        case JointRun::Failed: break;
+    }
+    return StudentDelete::WriteFailed;
 }
 
 }  // namespace qinghe

@@ -37,7 +37,7 @@ std::optional<std::vector<int32_t>> read_student_numbers();
 // two files that cannot be opened is passed over.
 int64_t next_student_number(const std::vector<int32_t>& numbers);
 
-enum class StudentDelete { NoFile, NotFound, WriteFailed, Deleted };
+enum class StudentDelete { NoFile, NotFound, WriteFailed, Deleted, NoLedgerFile };
 // Deletes the first record in file order whose 学号 equals the number (within the
 // number tolerance) and purges it at once. Recharges and check-ins are left alone.
 StudentDelete delete_student_record(int32_t number);

@@ -30,6 +30,7 @@ void StudentWindow::connect_handlers() {
     QAction* import_action = export_list->menu()->addAction(QStringLiteral("导入…"));
     import_action->setObjectName(QStringLiteral("导入"));
     connect(import_action, &QAction::triggered, this, [this] { import_students(); });
+    add_edit_actions();
 }
 
 void StudentWindow::created() {

@@ -47,6 +47,14 @@ public:
     void import_students();
     // The preview of the import while it is open, else nullptr.
     ImportPreview* import_preview() const;
+    // Fills the form with the student of a row: "添加" reads "保存" until end_edit.
+    void begin_edit(int row);
+    void end_edit();
+    bool editing() const { return editing_; }
+
+protected:
+    // Esc cancels an edit before it closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build_layout();
@@ -55,6 +63,9 @@ private:
     void show_next_number_of(const std::vector<int32_t>& numbers);
     void clear_inputs();
     void refill_recharge_student_list();
+    void add_edit_actions();
+    void save_edit();
+    bool editing_ = false;
 
     QPointer<ImportPreview> preview_;
 
@@ -75,6 +86,7 @@ public:
     QLineEdit* 编辑框备注;
     QPushButton* 按钮删除;
     QPushButton* 按钮添加;
+    QPushButton* 按钮取消;  // in the place of 按钮删除 while a student is being edited
 
     QFrame* 外形框1;
     QPushButton* 按钮全部学生;

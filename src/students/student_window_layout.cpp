@@ -39,6 +39,8 @@ void StudentWindow::build_layout() {
     编辑框备注 = place(new QLineEdit(外形框2), "编辑框备注", 298, 60, 238, 24);
     按钮删除 = place_button(外形框2, "按钮删除", "删除", 596, 60, 64, 24);
     按钮添加 = place_button(外形框2, "按钮添加", "添加", 680, 60, 64, 24);
+    按钮取消 = place_button(外形框2, "按钮取消", "取消", 596, 60, 64, 24);
+    按钮取消->hide();
     // Tab goes from the inputs to "添加", the step that follows them, and only then to "删除".
     QWidget::setTabOrder(编辑框备注, 按钮添加);
     QWidget::setTabOrder(按钮添加, 按钮删除);

@@ -180,9 +180,8 @@ TEST_F(CheckIn, AFailedWriteChangesNeitherFile) {
         open();
         start_class("英语");
         refuse_writes(data.path() / refusing);
-        // SQLite does not say which of the two files refused: both are named.
-        dialogs.expect_failed_write(kCheckInFailed, shown_path(data.path() / "打卡.edb") + "、" +
-                                                        shown_path(data.path() / "充值.edb"));
+        // The box names the file whose write was refused.
+        dialogs.expect_failed_write(kCheckInFailed, shown_path(data.path() / refusing));
         double_click_row(0);
         EXPECT_EQ(data.rows("打卡.edb"), Rows{});
         EXPECT_EQ(used_column(), std::vector<std::string>{"2"});

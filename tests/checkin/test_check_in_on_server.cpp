@@ -21,6 +21,7 @@ class CheckInOnServer : public testing_support::BackendFolderTest {};
 TEST_P(CheckInOnServer, WritesTheRecordAndChargesTheHourInOneServerTransaction) {
     ASSERT_TRUE(create_file("打卡.edb", kCheckInLayout));
     ASSERT_TRUE(create_file("充值.edb", kRechargeLayout));
+    ASSERT_TRUE(create_file("变更记录.edb", kLedgerLayout));
     {
         RecordStore store;
         ASSERT_TRUE(store.open_file("充值"));

@@ -54,11 +54,20 @@ TEST_F(AddRecharge, StoresTheShownStudentTheSubjectTheHoursAndTheClockLabelsTime
     clock.set(make_datetime(2024, 3, 2, 14, 5, 9));
     QTRY_COMPARE(window->标签时间->text(), QString("2024年3月2日14时5分9秒"));
     fill_inputs(window, "数学", "-4");
-    dialogs.expect_confirmation("将为 李四 减少 4 课时，确定吗？", true).expect_information(kDone);
+    dialogs.expect_confirmation("将为 李四 减少 4 课时，确定吗？", true)
+        .expect_input("减少课时", QString("退费两次课"))
+        .expect_information(kDone);
     click(window->按钮充值);
     EXPECT_EQ(data.rows("充值.edb").back(),
               (std::vector<std::string>{"10002", "李四", "女", "2024年3月2日14时5分9秒", "数学", "-4", "0"}));
     EXPECT_EQ(rows_of(window->超级列表框学科), (std::vector<QStringList>{{"1", "数学", "8", "0", "8"}}));
+    // The ledger keeps it as a correction, with its reason.
+    const Rows ledger = data.rows("变更记录.edb");
+    ASSERT_EQ(ledger.size(), 2u);
+    EXPECT_EQ(ledger[1][2], "更正充值");
+    EXPECT_EQ(ledger[1][6], "-4");
+    EXPECT_EQ(ledger[1][7], "8");
+    EXPECT_EQ(ledger[1][10], "退费两次课");
 }
 
 TEST_F(AddRecharge, RefusalsWriteNothingAndKeepTheInputs) {
@@ -182,6 +191,8 @@ TEST_F(AddRecharge, TakingHoursBackOrBookingMoreThanFiveHundredAsksFirst) {
         const size_t before = data.rows("充值.edb").size();
         fill_inputs(window, "英语", c.hours);
         if (c.question) dialogs.expect_confirmation(c.question, c.ok);
+        // Hours taken back need a reason.
+        if (c.stored && c.hours.startsWith('-')) dialogs.expect_input("减少课时", QString("退费"));
         if (c.stored) dialogs.expect_information(kDone);
         click(window->按钮充值);
         EXPECT_TRUE(dialogs.done());

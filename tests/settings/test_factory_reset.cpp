@@ -79,28 +79,30 @@ TEST_F(FactoryReset, AMissingFileIsPassedOver) {
     EXPECT_TRUE(windows.main_closed);
 }
 
-TEST_F(FactoryReset, AFileThatCannotBeOpenedMakesTheResetFailAfterTheOthers) {
+// The reset and its ledger entry are one transaction: a file that fails leaves all as they were.
+TEST_F(FactoryReset, AFileThatCannotBeOpenedMakesTheResetFailAndEmptiesNothing) {
     break_file(data.path() / "学科.edb");
     dialogs.expect_input(kResetTitle, kSuperPassword)
         .expect_error(kResetFailed)
+        .expect_missing_file("没有找到学科数据库！")
         .expect_missing_file("没有找到学科数据库！");  // the catalogue reload
     click(window->按钮1);
-    for (const char* file : {"打卡.edb", "充值.edb", "学生.edb"}) EXPECT_TRUE(data.rows(file).empty()) << file;
+    for (const char* file : {"打卡.edb", "充值.edb", "学生.edb"}) expect_unchanged(file);
     expect_unchanged("设置.edb");
     EXPECT_FALSE(windows.main_closed);
     EXPECT_EQ(window->选择列表框学科->count(), 0);
 }
 
-TEST_F(FactoryReset, AFileThatCannotBeEmptiedMakesTheResetFailAfterTheOthers) {
+TEST_F(FactoryReset, AFileThatCannotBeEmptiedMakesTheResetFailAndEmptiesNothing) {
     refuse_writes(data.path() / "充值.edb");
     dialogs.expect_input(kResetTitle, kSuperPassword)
         .expect_failed_write(kResetFailed, shown_path(data.path() / "充值.edb"));
     click(window->按钮1);
-    for (const char* file : {"打卡.edb", "学科.edb", "学生.edb"}) EXPECT_TRUE(data.rows(file).empty()) << file;
-    expect_unchanged("充值.edb");
+    for (const char* file : kBusinessFiles) expect_unchanged(file);
     expect_unchanged("设置.edb");
+    EXPECT_TRUE(data.rows("变更记录.edb").empty());
     EXPECT_FALSE(windows.main_closed);
-    EXPECT_EQ(window->选择列表框学科->count(), 0);  // reloaded: the catalogue is empty now
+    EXPECT_GT(window->选择列表框学科->count(), 0);  // reloaded: the catalogue is still there
 }
 
 // With the real main window: the reset closes it from inside the settings window's

@@ -50,7 +50,7 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
     return names;
 }
 
-const std::set<std::string> kFiveFiles = {"设置.edb", "学科.edb", "学生.edb", "充值.edb", "打卡.edb"};
+const std::set<std::string> kRecordFiles = {"设置.edb", "学科.edb", "学生.edb", "充值.edb", "打卡.edb", "变更记录.edb"};
 
 // Rows of one query on a file opened read-only with the plain SQLite API.
 std::vector<std::vector<std::string>> query(const std::filesystem::path& file, const std::string& sql) {
@@ -78,7 +78,7 @@ TEST(QingheInit, CreatesTheFiveRecordFilesInANewFolder) {
     const InitRun run = run_init({folder.string()});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     // Nothing else beside them: no journal left over.
-    EXPECT_EQ(names_in(folder), kFiveFiles);
+    EXPECT_EQ(names_in(folder), kRecordFiles);
 
     for (const RecordLayout* layout : all_layouts()) {
         const auto file = folder / std::string(layout->file_name);
@@ -116,7 +116,7 @@ TEST(QingheInit, CreatesTheFiveRecordFilesInANewFolder) {
 // One existing record file, whichever it is, makes the run refuse: named on standard
 // error, left as it was, and none of the other four created.
 TEST(QingheInit, RefusesWhenAnyRecordFileExists) {
-    for (const std::string& existing : kFiveFiles) {
+    for (const std::string& existing : kRecordFiles) {
         for (const char* fill : {"", "--demo"}) {
             SCOPED_TRACE(existing + " " + fill);
             TempFolder folder;
@@ -148,7 +148,7 @@ TEST(QingheInit, MissingCreatesOnlyWhatIsMissing) {
 
     const InitRun run = run_init({folder.path().string(), "--missing"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
-    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
+    EXPECT_EQ(names_in(folder.path()), kRecordFiles);
     for (const auto& [name, bytes] : before) EXPECT_EQ(file_bytes(folder / name), bytes) << name;
 
     RecordStore store;
@@ -165,22 +165,22 @@ TEST(QingheInit, MissingCreatesOnlyWhatIsMissing) {
     const std::string settings = file_bytes(folder / "设置.edb");
     EXPECT_EQ(run_init({folder.path().string(), "--missing"}).exit_code, 0);
     EXPECT_EQ(file_bytes(folder / "设置.edb"), settings);
-    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
+    EXPECT_EQ(names_in(folder.path()), kRecordFiles);
 }
 
 TEST(QingheInit, SecondRunNamesAllFiveAndChangesNone) {
     TempFolder folder;
     ASSERT_EQ(run_init({folder.path().string(), "--demo"}).exit_code, 0);
     std::map<std::string, std::string> before;
-    for (const auto& name : kFiveFiles) before[name] = file_bytes(folder / name);
+    for (const auto& name : kRecordFiles) before[name] = file_bytes(folder / name);
 
     const InitRun run = run_init({folder.path().string()});
     EXPECT_NE(run.exit_code, 0);
-    for (const auto& name : kFiveFiles) {
+    for (const auto& name : kRecordFiles) {
         EXPECT_NE(run.errors.find(name), std::string::npos) << name;
         EXPECT_EQ(file_bytes(folder / name), before[name]) << name;
     }
-    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
+    EXPECT_EQ(names_in(folder.path()), kRecordFiles);
 }
 
 TEST(QingheInit, WrongArgumentsCreateNothing) {
@@ -207,7 +207,7 @@ TEST(QingheInit, DemoSchoolIsConsistent) {
     const DateTime started = date_part(current_datetime());
     const InitRun run = run_init({folder.path().string(), "--demo"});
     ASSERT_EQ(run.exit_code, 0) << run.errors;
-    EXPECT_EQ(names_in(folder.path()), kFiveFiles);
+    EXPECT_EQ(names_in(folder.path()), kRecordFiles);
     const DateTime finished = current_datetime();
 
     // Students numbered from 10001, each with a name, a school and a phone.

@@ -66,7 +66,7 @@ int create_missing(const std::filesystem::path& folder) {
         return 1;
     }
     if (created.empty()) {
-        std::printf("%s 中五个数据文件都在，未做任何改动\n", folder.c_str());
+        std::printf("%s 中的数据文件都在，未做任何改动\n", folder.c_str());
         return 0;
     }
     std::printf("已在 %s 创建缺少的（空的）数据文件：", folder.c_str());

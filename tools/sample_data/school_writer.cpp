@@ -1,9 +1,12 @@
 #include "sample_data/school_writer.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "sample_data/data_folder_setup.h"
 #include "store/core/layouts.h"
+#include "store/core/ledger.h"
 #include "store/record_store.h"
 #include "store/core/records.h"
 #include "store/sqlite/connection.h"
@@ -19,6 +22,48 @@ struct FileContents {
     const RecordLayout& layout;
     RecordSource records;
 };
+
+// The ledger a school kept from its first day: each recharge and each check-in in
+// the order of time, with the balance of the student's subject after it. A check-in
+// names no recharge record: the sample does not say which one paid it.
+std::vector<LedgerEntry> ledger_of(const School& school) {
+    struct Event {
+        DateTime time;
+        int student, subject;
+        double change;
+        int64_t recharge, check_in;
+    };
+    std::vector<Event> events;
+    events.reserve(school.recharges.size() + school.check_ins.size());
+    for (size_t i = 0; i < school.recharges.size(); ++i) {
+        const Recharge& r = school.recharges[i];
+        events.push_back({r.time, r.student, r.subject, double(r.hours), int64_t(i + 1), 0});
+    }
+    for (size_t i = 0; i < school.check_ins.size(); ++i) {
+        const CheckIn& c = school.check_ins[i];
+        events.push_back({c.time, c.student, c.subject, -1, 0, int64_t(i + 1)});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::map<std::pair<int, int>, double> balance;
+    std::vector<LedgerEntry> entries;
+    entries.reserve(events.size());
+    for (const Event& e : events) {
+        const Student& s = school.students[static_cast<size_t>(e.student)];
+        LedgerEntry entry;
+        entry.时间 = e.time;
+        entry.桌台 = "前台";
+        entry.动作 = e.recharge != 0 ? LedgerAction::Recharge : LedgerAction::CheckIn;
+        entry.学号 = s.number;
+        entry.姓名 = s.name;
+        entry.学科 = school.subjects[static_cast<size_t>(e.subject)];
+        entry.课时 = e.change;
+        entry.余额 = balance[{e.student, e.subject}] += e.change;
+        entry.充值记录 = e.recharge;
+        entry.打卡记录 = e.check_in;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
 
 std::vector<FileContents> contents_of(const School& school) {
     return {
@@ -44,6 +89,12 @@ std::vector<FileContents> contents_of(const School& school) {
          [&](const auto& emit) {
              for (const CheckIn& c : school.check_ins)
                  if (!emit(check_in_values(school, c))) return false;
+             return true;
+         }},
+        {kLedgerLayout,
+         [&](const auto& emit) {
+             for (const LedgerEntry& e : ledger_of(school))
+                 if (!emit(e.values())) return false;
              return true;
          }},
     };

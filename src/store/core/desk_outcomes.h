@@ -13,6 +13,7 @@ enum class CheckInResult {
     AlreadyToday,              // the student has a check-in of the subject that day: nothing changed
     RecordedNoRechargeFile,    // 充值.edb does not open: the record written alone
     FailedNoRechargeFile,      // 充值.edb does not open and the record could not be written
+    NoLedgerFile,              // 变更记录.edb does not open: nothing written, since no change goes unrecorded
 };
 
 struct CheckInDone {
@@ -23,6 +24,6 @@ struct CheckInDone {
     bool operator==(CheckInResult r) const { return result == r; }
 };
 
-enum class StudentAdd { NoFile, Cancelled, WriteFailed, Added };
+enum class StudentAdd { NoFile, Cancelled, WriteFailed, Added, NoLedgerFile };
 
 }  // namespace qinghe

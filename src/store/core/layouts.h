@@ -1,5 +1,5 @@
 #pragma once
-// The layouts of the five record files: field names, order and kinds.
+// The layouts of the six record files: field names, order and kinds.
 #include <span>
 #include <string_view>
 
@@ -24,8 +24,10 @@ extern const RecordLayout kSubjectLayout;   // 学科.edb
 extern const RecordLayout kStudentLayout;   // 学生.edb
 extern const RecordLayout kRechargeLayout;  // 充值.edb
 extern const RecordLayout kCheckInLayout;   // 打卡.edb
+extern const RecordLayout kLedgerLayout;    // 变更记录.edb, the change ledger
 
-// The five layouts in the order 设置, 学科, 学生, 充值, 打卡.
+
+// The six layouts in the order 设置, 学科, 学生, 充值, 打卡, 变更记录.
 std::span<const RecordLayout* const> all_layouts();
 
 }  // namespace qinghe

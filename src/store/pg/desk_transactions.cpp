@@ -12,6 +12,8 @@
 #include "store/pg/connection.h"
 #include "store/pg/record_table.h"
 #include "store/pg/schema.h"
+#include "store/core/desk_name.h"
+#include "store/core/ledger.h"
 #include "store/core/paying_recharge.h"
 #include "store/core/stored_text.h"
 #include "store/core/text_forms.h"
@@ -100,23 +102,35 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, Dat
         return Step::Duplicate;
     }
     // The hour goes to the record that pays (paying_recharge.h); the row is locked from
-    // its choice to the commit. The new record's id is the next after the last: desks
-    // checking other students in take turns for it, from the insert to the commit,
-    // rather than all taking the same id, and all but one failing and starting over.
+    // its choice to the commit. The check-in, the charge and the ledger's entry are one
+    // statement: the entry names both records, and the balance it states is the one
+    // the charge left (the statement's reads see the rows as they were before it).
+    // The new records' ids are the next after the last: desks checking other students
+    // in take turns for them, from the statement to the commit, rather than all taking
+    // the same ids, and all but one failing and starting over.
+    const std::string ledger = pg::table_identifier("变更记录");
+    const std::string of_subject = " WHERE " + number_match("学号", 1) + " AND \"学科\" = $4";
     std::vector<pg::Result> second = c.exec_together({
-        {"UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " + recharges +
-             " WHERE " + number_match("学号", 1) + " AND \"学科\" = $2 " + std::string(kPayingRechargeOrderSql) +
-             " LIMIT 1 FOR UPDATE) RETURNING id",
-         {number, v.subject}},
         {"SELECT pg_advisory_xact_lock(hashtext($1::text)::bigint)", {std::string(kCheckInIdLock)}},
-        {"INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
+        {"WITH checkin AS (INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
              "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
-             checkins,
-         {number, v.name, v.sex, v.subject, stored_datetime_text(v.time)}},
+             checkins + " RETURNING id), " +
+             "charged AS (UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " +
+             recharges + of_subject + " " + std::string(kPayingRechargeOrderSql) +
+             " LIMIT 1 FOR UPDATE) RETURNING id) " +
+             "INSERT INTO " + ledger + "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", " +
+             "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") " +
+             "SELECT (SELECT coalesce(max(id), 0) + 1 FROM " + ledger + "), false, $5::timestamp, $6::text, $7::text, " +
+             "$1::float8, $2::text, $4::text, -(SELECT count(*) FROM charged), " +
+             "(SELECT coalesce(sum(coalesce(\"课时\", 0) - coalesce(\"已用\", 0)), 0) FROM " + recharges + of_subject +
+             ") - (SELECT count(*) FROM charged), coalesce((SELECT id FROM charged), 0), (SELECT id FROM checkin), '' " +
+             "RETURNING \"充值记录\"",
+         {number, v.name, v.sex, v.subject, stored_datetime_text(v.time), desk_name(),
+          std::string(ledger_action_text(LedgerAction::CheckIn))}},
         {"COMMIT", {}},
     }, /*prepared=*/true);
     if (second.empty()) return finish(c, false), Step::Failed;
-    charged = PQntuples(second[0].get()) == 1;
+    charged = PQntuples(second[1].get()) == 1 && std::strcmp(PQgetvalue(second[1].get(), 0, 0), "0") != 0;
     return Step::Done;
 }
 
@@ -180,11 +194,16 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
     int64_t next = first;
     while (taken.contains(next)) ++next;
     number = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
+    const std::string ledger = pg::table_identifier("变更记录");
     const bool ok =
         c.run("INSERT INTO " + students + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学校\", \"电话\", \"备注\") " +
                   "SELECT coalesce(max(id), 0) + 1, false, $1::integer, $2::text, $3::boolean, $4::text, $5::text, $6::text FROM " +
                   students,
-              {std::to_string(number), s.name, std::string(s.boy ? "t" : "f"), s.school, s.phone, s.note});
+              {std::to_string(number), s.name, std::string(s.boy ? "t" : "f"), s.school, s.phone, s.note}) &&
+        c.run("INSERT INTO " + ledger + "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", " +
+                  "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") SELECT coalesce(max(id), 0) + 1, false, " +
+                  "localtimestamp(0), $1::text, $2::text, $3::float8, $4::text, '', 0, 0, 0, 0, '' FROM " + ledger,
+              {desk_name(), std::string(ledger_action_text(LedgerAction::StudentAdded)), std::to_string(number), s.name});
     return finish(c, ok) ? Step::Done : Step::Failed;
 }
 
@@ -205,6 +224,8 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
             case Step::Duplicate: result.outcome = CheckInOutcome::AlreadyToday; return result;
             case Step::Failed:
                 if (!retryable(**conn, lock_waits) && !id_taken(**conn)) {
+                    // A school made before the ledger, whose table was never added.
+                    if ((*conn)->sqlstate() == "42P01") result.outcome = CheckInOutcome::NoLedger;
                     result.problem = (*conn)->problem();
                     return result;
                 }
@@ -223,7 +244,7 @@ std::optional<int32_t> server_add_student(const std::string& folder, const std::
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int32_t number = 0;
         if (add_student_once(**conn, {name, boy, school, phone, note}, number) == Step::Done) return number;
-        if (!retryable(**conn, lock_waits)) break;
+        if (!retryable(**conn, lock_waits) && !id_taken(**conn)) break;
     }
     problem = (*conn)->problem();
     return std::nullopt;

@@ -21,6 +21,7 @@ enum class CheckInOutcome {
     CheckedIn,     // the check-in record is written (and an hour charged, when there is a recharge)
     AlreadyToday,  // the student has a check-in for this subject on this day: nothing changed
     Failed,        // nothing changed; the reason in `problem`
+    NoLedger,      // the server has no 变更记录 table: nothing changed
 };
 
 struct ServerCheckIn {

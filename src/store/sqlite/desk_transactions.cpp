@@ -8,6 +8,8 @@
 #include "store/core/paying_recharge.h"
 #include "store/core/field_fit.h"
 #include "store/core/file_names.h"
+#include "store/core/desk_name.h"
+#include "store/core/ledger.h"
 #include "store/core/record_errors.h"
 #include "store/sqlite/joint_change.h"
 #include "store/sqlite/record_table.h"
@@ -63,21 +65,58 @@ bool append_record(RecordTable& table, const std::vector<Value>& values) {
     return fit_record(values, table.fields(), row) && table.append(row);
 }
 
+// The ledger's entry of a check-in: −1 when an hour was charged, else nothing moved.
+LedgerEntry check_in_entry(const CheckInRecord& record, int64_t check_in_id, int64_t charged_id, double balance) {
+    LedgerEntry e;
+    e.时间 = record.打卡;
+    e.桌台 = desk_name();
+    e.动作 = LedgerAction::CheckIn;
+    e.学号 = record.学号;
+    e.姓名 = record.姓名;
+    e.学科 = record.学科;
+    e.课时 = charged_id != 0 ? -1 : 0;
+    e.余额 = balance;
+    e.充值记录 = charged_id;
+    e.打卡记录 = check_in_id;
+    return e;
+}
+
+// 充值.edb is not there: the check-in and its entry alone, still together.
 CheckInDone record_alone(const CheckInRecord& record) {
-    const std::unique_ptr<RecordTable> checkins = open_table(kCheckInLayout);
-    if (!checkins) return {CheckInResult::NoCheckInFile};
-    if (const auto at = checked_in_that_day(*checkins, record)) return {CheckInResult::AlreadyToday, *at};
-    if (append_record(*checkins, record.values())) return {CheckInResult::RecordedNoRechargeFile};
-    return {CheckInResult::FailedNoRechargeFile, {}, checkins->write_problem()};
+    {
+        const std::unique_ptr<RecordTable> checkins = open_table(kCheckInLayout);
+        if (!checkins) return {CheckInResult::NoCheckInFile};
+    }
+    JointChange change;
+    using File = JointChange::File;
+    switch (change.begin(file_name(kCheckInLayout), file_name(kLedgerLayout))) {
+        case JointChange::Begin::Begun: break;
+        case JointChange::Begin::FirstMissing: return {CheckInResult::NoCheckInFile};
+        case JointChange::Begin::SecondMissing:
+        case JointChange::Begin::LaterMissing: return {CheckInResult::NoLedgerFile};
+        case JointChange::Begin::Failed: return {CheckInResult::FailedNoRechargeFile, {}, change.problem()};
+    }
+    for (const JointChange::Row& r : change.select(File::First, same_student(record), {field::学科, field::打卡})) {
+        if (r.values[1].kind() != Kind::DateTime) fatal_kind_mismatch();
+        if (same_day_and_subject(record, text_of(r.values[0]), r.values[1].as_datetime()))
+            return {CheckInResult::AlreadyToday, r.values[1].as_datetime()};
+    }
+    if (change.append(File::First, record.values())) {
+        const int64_t id = change.last_appended();
+        if (change.append(File::Second, check_in_entry(record, id, 0, 0).values()) && change.commit())
+            return {CheckInResult::RecordedNoRechargeFile};
+    }
+    return {CheckInResult::FailedNoRechargeFile, {}, change.problem()};
 }
 
 }  // namespace
 
 CheckInDone check_in(const CheckInRecord& record) {
     JointChange change;
-    switch (change.begin(file_name(kCheckInLayout), file_name(kRechargeLayout))) {
+    switch (change.begin({file_name(kCheckInLayout), file_name(kRechargeLayout), file_name(kLedgerLayout)})) {
         case JointChange::Begin::FirstMissing: return {CheckInResult::NoCheckInFile};
         case JointChange::Begin::SecondMissing: return record_alone(record);
+        case JointChange::Begin::LaterMissing: return {CheckInResult::NoLedgerFile};
         case JointChange::Begin::Failed: return {CheckInResult::Failed, {}, change.problem()};
         case JointChange::Begin::Begun: break;
     }
@@ -94,17 +133,25 @@ CheckInDone check_in(const CheckInRecord& record) {
     const auto of_student = change.select(File::Second, same_student(record), {field::学科, field::已用, field::课时});
     std::vector<const JointChange::Row*> of_subject;
     std::vector<RechargeHours> hours;
+    double balance = 0;
     for (const JointChange::Row& r : of_student) {
         if (text_of(r.values[0]) != record.学科) continue;
         of_subject.push_back(&r);
         hours.push_back({number_of(r.values[1]), number_of(r.values[2])});
+        balance += hours.back().hours - hours.back().used;
     }
     if (!change.append(File::First, record.values())) return {CheckInResult::Failed, {}, change.problem()};
+    const int64_t check_in_id = change.last_appended();
+    int64_t charged = 0;
     if (const auto pays = paying_recharge(hours)) {
         const double used = hours[*pays].used;
-        if (!change.modify_field(File::Second, of_subject[*pays]->id, field::已用, Value::number(used + 1)))
+        charged = of_subject[*pays]->id;
+        if (!change.modify_field(File::Second, charged, field::已用, Value::number(used + 1)))
             return {CheckInResult::Failed, {}, change.problem()};
+        balance -= 1;
     }
+    if (!change.append(File::Third, check_in_entry(record, check_in_id, charged, balance).values()))
+        return {CheckInResult::Failed, {}, change.problem()};
     if (change.commit()) return {CheckInResult::CheckedIn};
     return {CheckInResult::Failed, {}, change.problem()};
 }

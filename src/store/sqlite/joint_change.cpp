@@ -86,19 +86,40 @@ bool pragma_is(sql::Database& db, const std::string& pragma, const std::string& 
 JointChange::~JointChange() { rollback(); }
 
 JointChange::Begin JointChange::begin(const std::string& first, const std::string& second) {
+    return begin(std::vector<std::string>{first, second});
+}
+
+std::string JointChange::schema(File file) {
+    const int at = static_cast<int>(file);
+    if (at == 0) return "main";
+    return at == 1 ? "joined" : "joined" + std::to_string(at);
+}
+
+JointChange::Begin JointChange::begin(const std::vector<std::string>& files) {
     rollback();
     read_failed_ = false;
-    if (!opens_as_record_file(first)) return Begin::FirstMissing;
-    if (!opens_as_record_file(second)) return Begin::SecondMissing;
-    const std::string first_path = full_path_of(first);
-    const std::string second_path = full_path_of(second);
-    if (first_path.empty()) return Begin::FirstMissing;
-    // open_file refuses a file that is open already.
-    if (second_path.empty() || same_file(first_path, second_path)) return Begin::SecondMissing;
-    first_path_ = first_path;
-    second_path_ = second_path;
+    missing_ = 0;
+    const auto missing = [&](size_t at) {
+        missing_ = at;
+        if (at == 0) return Begin::FirstMissing;
+        return at == 1 ? Begin::SecondMissing : Begin::LaterMissing;
+    };
+    if (files.empty() || files.size() > kMostFiles) return missing(0);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!opens_as_record_file(files[i])) return missing(i);
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = full_path_of(files[i]);
+        if (path.empty()) return missing(i);
+        // open_file refuses a file that is open already.
+        for (const std::string& earlier : paths)
+            if (same_file(earlier, path)) return missing(i);
+        paths.push_back(path);
+    }
+    paths_ = std::move(paths);
+    fields_.assign(paths_.size(), {});
     problem_.clear();
-    if (!open_joint(first_path, second_path)) {
+    if (!open_joint()) {
         note_failure();
         rollback();
         db_.close();
@@ -107,45 +128,59 @@ JointChange::Begin JointChange::begin(const std::string& first, const std::strin
     return Begin::Begun;
 }
 
-bool JointChange::open_joint(const std::string& first_path, const std::string& second_path) {
-    if (!db_.open(first_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return false;
+bool JointChange::open_joint() {
+    if (!db_.open(paths_[0], SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return false;
     if (!configure_record_connection(db_)) return false;
-    sql::Statement attach;
-    if (!attach.prepare(db_, "ATTACH DATABASE ?1 AS joined") || !attach.bind_text(1, second_path) ||
-        attach.step() != Step::Done)
-        return false;
-    attach.finalize();
-    if (!db_.execute("PRAGMA joined.synchronous=EXTRA") ||
-        !pragma_is(db_, "PRAGMA joined.journal_mode=DELETE", "delete"))
-        return false;
+    for (size_t i = 1; i < paths_.size(); ++i) {
+        const std::string name = schema(static_cast<File>(i));
+        sql::Statement attach;
+        if (!attach.prepare(db_, "ATTACH DATABASE ?1 AS " + name) || !attach.bind_text(1, paths_[i]) ||
+            attach.step() != Step::Done)
+            return false;
+        attach.finalize();
+        if (!db_.execute(("PRAGMA " + name + ".synchronous=EXTRA").c_str()) ||
+            !pragma_is(db_, "PRAGMA " + name + ".journal_mode=DELETE", "delete"))
+            return false;
+    }
 
     // Like every change the store makes: the day's backup first, if one is due.
     before_record_write();
-    // The write lock of both files (IMMEDIATE takes it on every attached file).
+    // The write lock of every file (IMMEDIATE takes it on every attached file).
     if (!db_.execute("BEGIN IMMEDIATE")) return false;
     begun_ = true;
     // Under the lock the files can no longer change: check again that they are the
     // record files the probe found.
     const std::string id = std::to_string(kRecordFileApplicationId);
     const std::string version = std::to_string(kRecordFileFormatVersion);
-    for (const char* schema : {"main", "joined"}) {
-        const std::string prefix = std::string("PRAGMA ") + schema + ".";
-        if (!pragma_is(db_, prefix + "application_id", id) || !pragma_is(db_, prefix + "user_version", version))
+    for (size_t i = 0; i < paths_.size(); ++i) {
+        const std::string name = schema(static_cast<File>(i));
+        const std::string prefix = "PRAGMA " + name + ".";
+        if (!pragma_is(db_, prefix + "application_id", id) || !pragma_is(db_, prefix + "user_version", version) ||
+            check_record_file_header(paths_[i]) != HeaderCheck::RecordFile ||
+            !read_field_list(db_, fields_[i], name))
             return false;
     }
-    if (check_record_file_header(first_path) != HeaderCheck::RecordFile ||
-        check_record_file_header(second_path) != HeaderCheck::RecordFile ||
-        !read_field_list(db_, first_fields_, "main") || !read_field_list(db_, second_fields_, "joined"))
-        return false;
     // Taking the lock rolled back whatever journal an interrupted commit left in
-    // either file, so a super-journal of the first file is garbage unless a third
-    // file's journal still names it.
-    remove_orphaned_super_journals(first_path);
+    // any file, so a super-journal of the first file is garbage unless a file
+    // outside this change still names it.
+    remove_orphaned_super_journals(paths_[0]);
     return true;
 }
 
 std::vector<JointChange::Row> JointChange::select(File file, const Filter& filter,
                                                   const std::vector<std::string_view>& names) {
+    return select_where(file, filter, names, std::nullopt);
+}
+
+std::optional<JointChange::Row> JointChange::read(File file, int64_t id, const std::vector<std::string_view>& names) {
+    std::vector<Row> rows = select_where(file, {}, names, id);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<JointChange::Row> JointChange::select_where(File file, const Filter& filter,
+                                                        const std::vector<std::string_view>& names,
+                                                        std::optional<int64_t> id) {
     std::vector<Row> rows;
     if (!begun_) return rows;
     const std::vector<StoredField>& all = fields(file);
@@ -159,7 +194,9 @@ std::vector<JointChange::Row> JointChange::select(File file, const Filter& filte
     }
     constexpr int kFirstParam = 1;
     const FilterSql where = filter_sql(filter, all, kFirstParam);
-    sql += std::string(" FROM ") + schema(file) + ".records WHERE 1" + where.where + " ORDER BY id";
+    sql += " FROM " + schema(file) + ".records WHERE 1" + where.where;
+    if (id) sql += " AND id = " + std::to_string(*id);
+    sql += " ORDER BY id";
     sql::Statement st;
     if (!st.prepare(db_, sql) || !bind_filter_params(st, where, kFirstParam)) {
         read_failed_ = true;
@@ -187,7 +224,7 @@ bool JointChange::append(File file, const std::vector<Value>& values) {
     const std::vector<StoredField>& all = fields(file);
     std::vector<Value> row;
     if (!fit_record(values, all, row)) return false;
-    const std::string table = std::string(schema(file)) + ".records";
+    const std::string table = schema(file) + ".records";
     std::string columns = "id, deleted";
     std::string params;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -201,8 +238,11 @@ bool JointChange::append(File file, const std::vector<Value>& values) {
     if (!st.prepare(db_, sql)) return false;
     for (size_t i = 0; i < row.size(); ++i)
         if (!bind_value(st, static_cast<int>(i) + 1, row[i])) return false;
-    if (st.step() == Step::Done) return true;
-    note_failure();
+    if (st.step() == Step::Done) {
+        last_appended_ = sqlite3_last_insert_rowid(db_.handle());
+        return true;
+    }
+    note_failure(file);
     return false;
 }
 
@@ -215,15 +255,35 @@ bool JointChange::modify_field(File file, int64_t id, std::string_view name, con
     Value v;
     if (!fit_to_field(value, field.kind, v)) return false;
     sql::Statement st;
-    if (!st.prepare(db_, std::string("UPDATE ") + schema(file) + ".records SET " + sql::quote_identifier(field.name) +
+    if (!st.prepare(db_, "UPDATE " + schema(file) + ".records SET " + sql::quote_identifier(field.name) +
                             " = ?1 WHERE id = ?2") ||
         !bind_value(st, 1, v) || !st.bind_int64(2, id))
         return false;
     if (st.step() != Step::Done) {
-        note_failure();
+        note_failure(file);
         return false;
     }
     return db_.changes() == 1;
+}
+
+bool JointChange::run_step(sql::Statement& st, File file) {
+    if (st.step() == Step::Done) return true;
+    note_failure(file);
+    return false;
+}
+
+bool JointChange::remove(File file, int64_t id) {
+    if (!begun_) return false;
+    sql::Statement st;
+    if (!st.prepare(db_, "DELETE FROM " + schema(file) + ".records WHERE id = ?1") || !st.bind_int64(1, id))
+        return false;
+    return run_step(st, file) && db_.changes() == 1;
+}
+
+bool JointChange::clear(File file) {
+    if (!begun_) return false;
+    sql::Statement st;
+    return st.prepare(db_, "DELETE FROM " + schema(file) + ".records") && run_step(st, file);
 }
 
 bool JointChange::commit() {
@@ -242,16 +302,25 @@ bool JointChange::commit() {
     return false;
 }
 
-void JointChange::note_failure() {
+void JointChange::note_failure(std::optional<File> file) {
     if (!db_.is_open()) {
-        problem_ = first_path_ + "：" + sqlite_write_failure_reason(SQLITE_CANTOPEN, "unable to open database file");
+        problem_ = paths_[0] + "：" + sqlite_write_failure_reason(SQLITE_CANTOPEN, "unable to open database file");
         return;
     }
-    // SQLite does not say which of the two files refused; a file that cannot be
-    // written is the likely one, else both are named.
-    std::string files = first_path_ + "、" + second_path_;
-    if (::access(first_path_.c_str(), W_OK) != 0) files = first_path_;
-    else if (::access(second_path_.c_str(), W_OK) != 0) files = second_path_;
+    // A statement that failed names the file it wrote to. SQLite does not say which
+    // file refused a commit: a file that cannot be written is the likely one, else all
+    // are named.
+    std::string files;
+    if (file) {
+        files = paths_[static_cast<size_t>(*file)];
+    } else {
+        for (const std::string& path : paths_) files += (files.empty() ? "" : "、") + path;
+        for (const std::string& path : paths_)
+            if (::access(path.c_str(), W_OK) != 0) {
+                files = path;
+                break;
+            }
+    }
     problem_ = files + "：" + sqlite_write_failure_reason(sqlite3_extended_errcode(db_.handle()),
                                                          sqlite3_errmsg(db_.handle()));
 }

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "store/core/ledger.h"
 #include "store/core/open_errors.h"
 #include "store/missing_file_text.h"
 #include "store/sqlite/record_file.h"
@@ -194,6 +195,7 @@ std::string file_tag(const RecordLayout* layout) {
     if (layout == &kSubjectLayout) return "Subjects";
     if (layout == &kStudentLayout) return "Students";
     if (layout == &kRechargeLayout) return "Recharges";
+    if (layout == &kLedgerLayout) return "Ledger";
     return "CheckIns";
 }
 
@@ -207,6 +209,20 @@ std::vector<Value> sample_record(const RecordLayout& layout, int n) {
     if (&layout == &kSubjectLayout) return SubjectRecord{"学科" + std::to_string(n)}.values();
     if (&layout == &kStudentLayout) return StudentRecord{10001 + n, name, n % 2 == 0, "实验小学", "138", ""}.values();
     if (&layout == &kRechargeLayout) return RechargeRecord{10001.0 + n, name, "男", when, "一年级英语", 10, 2}.values();
+    if (&layout == &kLedgerLayout) {
+        LedgerEntry e;
+        e.时间 = when;
+        e.桌台 = "前台";
+        e.动作 = LedgerAction::CheckIn;
+        e.学号 = 10001.0 + n;
+        e.姓名 = name;
+        e.学科 = "一年级英语";
+        e.课时 = -1;
+        e.余额 = 9;
+        e.充值记录 = n;
+        e.打卡记录 = n;
+        return e.values();
+    }
     return CheckInRecord{10001.0 + n, name, "女", "一年级英语", when}.values();
 }
 
@@ -222,6 +238,7 @@ void read_as_the_windows_do(RecordStore& store, const RecordLayout& layout) {
         if (&layout == &kSubjectLayout) (void)SubjectRecord::read(store);
         else if (&layout == &kStudentLayout) (void)StudentRecord::read(store);
         else if (&layout == &kRechargeLayout) (void)RechargeRecord::read(store);
+        else if (&layout == &kLedgerLayout) (void)LedgerEntry::read(store);
         else (void)CheckInRecord::read(store);
         store.skip();
     }
@@ -366,7 +383,7 @@ std::vector<HarmCase> every_file_and_harm() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveFiles, DamagedRecordFile, ::testing::ValuesIn(every_file_and_harm()),
+INSTANTIATE_TEST_SUITE_P(RecordFiles, DamagedRecordFile, ::testing::ValuesIn(every_file_and_harm()),
                          [](const ::testing::TestParamInfo<HarmCase>& info) {
                              return file_tag(info.param.layout) + "_" + harm_name(info.param.harm);
                          });

@@ -248,7 +248,8 @@ TEST_P(PgStoreTest, ASchoolCopiedToTheServerAndBackKeepsEveryRecordExactly) {
     std::vector<std::pair<std::string, int64_t>> counts;
     for (const CopiedFile& c : copied) counts.emplace_back(c.file, c.records);
     EXPECT_EQ(counts, (std::vector<std::pair<std::string, int64_t>>{
-                          {"设置.edb", 1}, {"学科.edb", 1}, {"学生.edb", 300}, {"充值.edb", 49}, {"打卡.edb", 2}}));
+                          {"设置.edb", 1}, {"学科.edb", 1}, {"学生.edb", 300}, {"充值.edb", 49}, {"打卡.edb", 2},
+                          {"变更记录.edb", 0}}));
     // A second copy into the same database is refused.
     EXPECT_FALSE(copy_school_to_server("school", fresh, copied, error));
     EXPECT_NE(error.find("已有"), std::string::npos) << error;
