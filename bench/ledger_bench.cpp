@@ -237,7 +237,10 @@ void BM_Ledger_HoursDetail(benchmark::State& state) {
     if (!TenYears::get().ready()) return state.SkipWithError("no data set");
     Copies files({"变更记录.edb"}, true);
     if (!files.ready()) return state.SkipWithError("cannot copy the record files");
-    const auto [number, subject] = busiest_history();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::pair<double, std::string> busiest = busiest_history();
+    const double number = busiest.first;
+    const std::string& subject = busiest.second;
     const std::string shown = number_to_text(number);
     run_pair(
         state, 2.0,
@@ -313,7 +316,10 @@ void BM_PgLedger_CorrectRecharge(benchmark::State& state) {
 
 void BM_PgLedger_HoursDetail(benchmark::State& state) {
     if (!OnServer::get().ready()) return state.SkipWithError("no server");
-    const auto [number, subject] = busiest_history();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::pair<double, std::string> busiest = busiest_history();
+    const double number = busiest.first;
+    const std::string& subject = busiest.second;
     const std::string shown = number_to_text(number);
     run_on_server(
         state, 2.0,

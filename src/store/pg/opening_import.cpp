@@ -7,7 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include <map>
+#include <string>
+
+#include "store/core/desk_name.h"
 #include "store/core/field_fit.h"
+#include "store/core/ledger.h"
 #include "store/core/text_forms.h"
 #include "store/pg/connection.h"
 #include "store/pg/connection_file.h"
@@ -71,6 +76,7 @@ public:
         lines_ += '\n';
         return true;
     }
+    int64_t next_id() const { return next_id_; }
     bool finish(std::string& problem) {
         if (lines_.empty()) return true;
         std::string cols = "id, deleted";
@@ -106,15 +112,19 @@ public:
         const std::string students = pg::table_identifier("学生");
         const std::string subjects = pg::table_identifier("学科");
         const std::string recharges = pg::table_identifier("充值");
+        const std::string ledger = pg::table_identifier("变更记录");
         // A new student's number and the ids of the new records are taken under these
         // locks, as a desk's add takes them: no other desk can take one meanwhile.
         // One round trip: the locks, the register, and the ids the new records follow.
         const std::vector<pg::Result> first = conn_.exec_together({
             {"BEGIN", {}},
-            {"LOCK TABLE " + students + ", " + subjects + ", " + recharges + " IN SHARE ROW EXCLUSIVE MODE", {}},
+            {"LOCK TABLE " + students + ", " + subjects + ", " + recharges + ", " + ledger +
+                 " IN SHARE ROW EXCLUSIVE MODE",
+             {}},
             {"SELECT coalesce(\"学号\", 0), \"姓名\" FROM " + students + " ORDER BY id", {}},
             {"SELECT (SELECT coalesce(max(id), 0) FROM " + students + "), (SELECT coalesce(max(id), 0) FROM " +
-                 subjects + "), (SELECT coalesce(max(id), 0) FROM " + recharges + ")",
+                 subjects + "), (SELECT coalesce(max(id), 0) FROM " + recharges + "), (SELECT coalesce(max(id), 0) FROM " +
+                 ledger + ")",
              {}},
         });
         if (first.empty()) return failed();
@@ -123,15 +133,24 @@ public:
         if (!changed.empty()) return done(Result::Changed, changed);
         if (!number_students()) return failed();
         TableCopy new_students(conn_, kStudentLayout), new_subjects(conn_, kSubjectLayout),
-            new_balances(conn_, kRechargeLayout);
+            new_balances(conn_, kRechargeLayout), entries(conn_, kLedgerLayout);
         const auto last_id = [&](int column) { return std::strtoll(PQgetvalue(first[3].get(), 0, column), nullptr, 10); };
-        if (!new_students.start(last_id(0)) || !new_subjects.start(last_id(1)) || !new_balances.start(last_id(2)))
+        if (!new_students.start(last_id(0)) || !new_subjects.start(last_id(1)) || !new_balances.start(last_id(2)) ||
+            !entries.start(last_id(3)))
             return failed();
+        // Every change gets its entry in the change ledger in this same transaction; the
+        // hours brought over are marked as opening balances.
+        std::map<std::pair<int64_t, std::string>, double> balances;
+        if (!read_balances(balances)) return failed();
         for (size_t i = 0; i < plan_.students.size(); ++i) {
             if (plan_.students[i].existing) continue;
             StudentRecord r = plan_.students[i].record;
             r.学号 = result_.numbers[i];
             if (!new_students.add(r.values())) return failed();
+            if (!entries.add(LedgerEntry{plan_.at, desk_name(), LedgerAction::StudentAdded,
+                                         static_cast<double>(r.学号), r.姓名}
+                                 .values()))
+                return failed();
             ++result_.students_added;
         }
         std::unordered_set<std::string> present;
@@ -143,20 +162,29 @@ public:
         for (const std::string& name : plan_.new_subjects) {
             if (!present.insert(name).second) continue;  // another desk added it meanwhile
             if (!new_subjects.add(SubjectRecord{name}.values())) return failed();
+            LedgerEntry added{plan_.at, desk_name(), LedgerAction::SubjectAdded};
+            added.学科 = name;
+            if (!entries.add(added.values())) return failed();
             ++result_.subjects_added;
         }
         for (const OpeningBalance& b : plan_.balances) {
             const OpeningStudent& s = plan_.students[b.student];
             const RechargeRecord r{static_cast<double>(result_.numbers[b.student]), s.record.姓名,
                                    sex_text(s.record.性别), plan_.at, b.subject, static_cast<double>(b.hours), 0};
+            const int64_t recharge_id = new_balances.next_id();
             if (!new_balances.add(r.values())) return failed();
+            double& balance = balances[{result_.numbers[b.student], b.subject}];
+            balance += static_cast<double>(b.hours);
+            LedgerEntry opening{plan_.at, desk_name(), LedgerAction::OpeningBalance, r.学号, r.姓名, r.学科,
+                                static_cast<double>(b.hours), balance, recharge_id};
+            opening.原因 = "导入";
+            if (!entries.add(opening.values())) return failed();
             ++result_.balances_added;
         }
         std::string problem;
-        if (!new_students.finish(problem) || !new_subjects.finish(problem) || !new_balances.finish(problem))
+        if (!new_students.finish(problem) || !new_subjects.finish(problem) || !new_balances.finish(problem) ||
+            !entries.finish(problem))
             return failed(problem);
-        // Each change above is to get its entry in the change ledger here, in this
-        // same transaction, marked as an opening balance.
         if (!conn_.run("COMMIT")) return failed();
         result_.result = Result::Imported;
         return result_;
@@ -172,6 +200,26 @@ private:
     }
     OpeningImportDone failed(std::string problem = {}) {
         return done(Result::Failed, problem.empty() ? conn_.problem() : std::move(problem));
+    }
+
+    // The balances the students of the plan have already, per whole number and subject.
+    bool read_balances(std::map<std::pair<int64_t, std::string>, double>& out) {
+        std::string numbers = "{";
+        for (size_t i = 0; i < plan_.students.size(); ++i)
+            if (plan_.students[i].existing) numbers += (numbers.size() > 1 ? "," : "") + std::to_string(result_.numbers[i]);
+        numbers += "}";
+        if (numbers == "{}") return true;
+        const pg::Result rows = conn_.exec(
+            "SELECT round(\"学号\")::bigint, \"学科\", sum(coalesce(\"课时\", 0) - coalesce(\"已用\", 0)) FROM " +
+                pg::table_identifier("充值") +
+                " WHERE round(\"学号\")::bigint = ANY($1::bigint[]) AND abs(\"学号\" - round(\"学号\")) <= 1e-7 "
+                "GROUP BY 1, 2",
+            {numbers});
+        if (!rows) return false;
+        for (int r = 0; r < PQntuples(rows.get()); ++r)
+            out[{std::strtoll(PQgetvalue(rows.get(), r, 0), nullptr, 10), PQgetvalue(rows.get(), r, 1)}] =
+                std::strtod(PQgetvalue(rows.get(), r, 2), nullptr);
+        return true;
     }
 
     void read_register(const PGresult* rows, std::string& changed) {

@@ -10,7 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "store/core/desk_name.h"
 #include "store/core/field_fit.h"
+#include "store/core/ledger.h"
 #include "store/core/file_names.h"
 #include "store/core/text_forms.h"
 #include "store/sqlite/before_write.h"
@@ -56,7 +58,7 @@ public:
     }
 
     OpeningImportDone run() {
-        for (Joined* f : {&students_, &subjects_, &recharges_}) {
+        for (Joined* f : {&students_, &subjects_, &recharges_, &ledger_}) {
             f->path = record_file_path(f->layout);
             if (f->path.empty()) return done(Result::NoFile, missing_file_message(f->layout));
         }
@@ -64,9 +66,11 @@ public:
         if (!begin()) return failed();
         if (!read_register()) return failed();
         if (!problem_.empty()) return done(Result::Changed, problem_);
-        if (!number_students() || !write_students() || !write_subjects() || !write_balances()) return failed();
-        // Each change above is to get its entry in the change ledger here, in this
-        // same transaction, marked as an opening balance.
+        // Every change gets its entry in the change ledger in this same transaction; the
+        // hours brought over are marked as opening balances.
+        if (!number_students() || !prepare_insert(ledger_, ledger_insert_, ledger_id_) || !write_students() ||
+            !write_subjects() || !write_balances())
+            return failed();
         if (!db_.execute("COMMIT")) return failed();
         result_.result = Result::Imported;
         return result_;
@@ -84,7 +88,7 @@ private:
     // SQLite does not say which file refused; one that cannot be written is the likely one.
     OpeningImportDone failed() {
         std::string files;
-        for (const Joined* f : {&students_, &subjects_, &recharges_})
+        for (const Joined* f : {&students_, &subjects_, &recharges_, &ledger_})
             if (!f->path.empty() && ::access(f->path.c_str(), W_OK) != 0) files = f->path;
         if (files.empty()) files = students_.path + "、" + subjects_.path + "、" + recharges_.path;
         const int code = db_.is_open() ? sqlite3_extended_errcode(db_.handle()) : SQLITE_CANTOPEN;
@@ -102,7 +106,7 @@ private:
 
     bool begin() {
         if (!db_.open(students_.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) ||
-            !configure_record_connection(db_) || !attach(subjects_) || !attach(recharges_))
+            !configure_record_connection(db_) || !attach(subjects_) || !attach(recharges_) || !attach(ledger_))
             return false;
         if (!checkins_.path.empty() && !attach(checkins_)) checkins_.path.clear();
         // Like every change the store makes: the day's backup first, if one is due.
@@ -110,7 +114,7 @@ private:
         // The write lock of every attached file.
         if (!db_.execute("BEGIN IMMEDIATE")) return false;
         // Under the lock the files can no longer change: they are still record files.
-        for (Joined* f : {&students_, &subjects_, &recharges_, &checkins_}) {
+        for (Joined* f : {&students_, &subjects_, &recharges_, &ledger_, &checkins_}) {
             if (f->path.empty()) continue;
             if (check_record_file_header(f->path) != HeaderCheck::RecordFile || !read_field_list(db_, f->fields, f->schema))
                 return false;
@@ -195,6 +199,8 @@ private:
             StudentRecord r = plan_.students[i].record;
             r.学号 = result_.numbers[i];
             if (!insert(students_, st, id, r.values())) return false;
+            if (!write_entry({plan_.at, desk_name(), LedgerAction::StudentAdded, static_cast<double>(r.学号), r.姓名}))
+                return false;
             ++result_.students_added;
         }
         return true;
@@ -215,6 +221,9 @@ private:
         for (const std::string& name : plan_.new_subjects) {
             if (!present.insert(name).second) continue;  // another desk added it meanwhile
             if (!insert(subjects_, st, id, SubjectRecord{name}.values())) return false;
+            LedgerEntry added{plan_.at, desk_name(), LedgerAction::SubjectAdded};
+            added.学科 = name;
+            if (!write_entry(added)) return false;
             ++result_.subjects_added;
         }
         return true;
@@ -228,11 +237,34 @@ private:
             const OpeningStudent& s = plan_.students[b.student];
             const RechargeRecord r{static_cast<double>(result_.numbers[b.student]), s.record.姓名,
                                    sex_text(s.record.性别), plan_.at, b.subject, static_cast<double>(b.hours), 0};
+            const int64_t recharge_id = id;
             if (!insert(recharges_, st, id, r.values())) return false;
+            LedgerEntry opening{plan_.at, desk_name(), LedgerAction::OpeningBalance, r.学号, r.姓名, r.学科,
+                                static_cast<double>(b.hours)};
+            if (!balance_of(r.学号, r.学科, opening.余额)) return false;
+            opening.充值记录 = recharge_id;
+            opening.原因 = "导入";
+            if (!write_entry(opening)) return false;
             ++result_.balances_added;
         }
         return true;
     }
+
+    // The student's balance in the subject as the records now stand, the new one counted.
+    bool balance_of(double number, const std::string& subject, double& balance) {
+        if (!balance_.is_prepared() &&
+            !balance_.prepare(db_, "SELECT coalesce(sum(coalesce(\"课时\", 0) - coalesce(\"已用\", 0)), 0) FROM "
+                                   "recharges.records WHERE \"学号\" BETWEEN ?1 - 2e-7 AND ?1 + 2e-7 AND "
+                                   "abs(\"学号\" - ?1) <= 1e-7 AND \"学科\" = ?2"))
+            return false;
+        balance_.reset();
+        if (!balance_.bind_double(1, number) || !balance_.bind_text(2, subject) || balance_.step() != Step::Row)
+            return false;
+        balance = balance_.column_double(0);
+        return true;
+    }
+
+    bool write_entry(const LedgerEntry& entry) { return insert(ledger_, ledger_insert_, ledger_id_, entry.values()); }
 
     const OpeningPlan& plan_;
     sql::Database db_;
@@ -240,6 +272,10 @@ private:
     Joined subjects_{kSubjectLayout, "subjects", {}, {}};
     Joined recharges_{kRechargeLayout, "recharges", {}, {}};
     Joined checkins_{kCheckInLayout, "checkins", {}, {}};
+    Joined ledger_{kLedgerLayout, "ledger", {}, {}};
+    sql::Statement ledger_insert_;
+    int64_t ledger_id_ = 0;
+    sql::Statement balance_;
     std::vector<int64_t> held_;
     std::optional<int64_t> last_;
     std::string problem_;
