@@ -9,6 +9,7 @@
 #include "backend_test_support.h"
 #include "store/core/records.h"
 #include "store/opening_import.h"
+#include "store/core/ledger.h"
 #include "store/record_store.h"
 
 namespace qinghe::testing_support {
@@ -93,6 +94,19 @@ TEST_P(OpeningImport, ThePlanIsWrittenWithTheRegistersNumbers) {
     const auto subjects = records<SubjectRecord>();
     ASSERT_EQ(subjects.size(), 2u);
     EXPECT_EQ(subjects[1].学科, "数学");
+
+    // Every change has its ledger entry, written with it: the students and the subject
+    // added, and each balance brought over with the recharge it booked and the
+    // balance it leaves (张伟's 数学 is new, so it is his balance).
+    std::vector<std::string> entries;
+    for (const LedgerEntry& e : records<LedgerEntry>())
+        entries.push_back(std::string(ledger_action_text(e.动作)) + " " + number_to_text(e.学号) + e.姓名 + " " +
+                          e.学科 + " " + number_to_text(e.课时) + "/" + number_to_text(e.余额) + " #" +
+                          std::to_string(e.充值记录));
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "添加学生 10003王五  0/0 #0", "添加学生 20001赵六  0/0 #0", "添加学生 20002钱七  0/0 #0",
+                           "添加学科 0 数学 0/0 #0", "期初余额 10001张伟 数学 10/10 #2", "期初余额 10003王五 英语 7/7 #3",
+                           "期初余额 10003王五 数学 8/8 #4", "期初余额 20001赵六 英语 -2/-2 #5"}));
 }
 
 TEST_P(OpeningImport, ARegisterChangedSinceTheCheckWritesNothing) {
