@@ -70,7 +70,8 @@ void check_shown_controls(FeatureWindow* window, const QRect& available) {
                 << on_screen.y() << "+" << on_screen.height() << " below " << available.bottom();
         }
     }
-    EXPECT_GT(checked, 5) << name_of(window).toStdString();
+    // Controls were found at all: the smallest page (课时预警) has a few, every window more.
+    EXPECT_GE(checked, 3) << name_of(window).toStdString();
 }
 
 TEST(ScreenFit, EveryControlOfEveryWindowCanBeReached) {
