@@ -1,16 +1,13 @@
 // The check-in window of a desk whose server stops and comes back: each failed action
 // shows one box that names the server and why, the roster and its counters stay as
 // they were, and once the server is back the desk carries on with nothing lost.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
 #include "checkin_fixture.h"
+#include "backend_test_support.h"
 #include "own_server.h"
+#include "silent_listener.h"
 #include "store/pg/connection.h"
 #include "store/pg/connection_file.h"
 #include "store/pg/schema.h"
@@ -19,6 +16,7 @@ namespace qinghe::testing {
 namespace {
 
 using testing_support::OwnServer;
+using testing_support::SilentListener;
 
 struct CheckInServerDown : CheckInTest {
     void SetUp() override {
@@ -26,13 +24,7 @@ struct CheckInServerDown : CheckInTest {
         pg::Connection admin(server.conninfo());
         admin.check_version = false;
         ASSERT_TRUE(admin.ready()) << admin.problem();
-        ASSERT_TRUE(pg::create_schema(admin)) << admin.problem();
-        for (const RecordLayout* layout : all_layouts()) {
-            std::string table(layout->file_name);
-            table.resize(table.size() - 4);  // without ".edb"
-            ASSERT_TRUE(pg::create_record_table(admin, table, layout->fields, layout->indexed_fields))
-                << admin.problem();
-        }
+        ASSERT_TRUE(testing_support::create_school_tables(admin)) << admin.problem();
         std::string problem;
         ASSERT_TRUE(write_connection_file(data.path().string(), server.conninfo(), problem)) << problem;
         for (const char* subject : {"英语", "数学"}) data.add("学科.edb", SubjectRecord{subject}.values());
@@ -139,31 +131,6 @@ TEST_F(CheckInServerDown, ACheckInBehindAHeldLockSaysTheServerIsBusyAndWritesNot
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(roster()[0][5], "已打卡");
 }
-
-// A listening socket on the loopback address that never answers: the kernel completes
-// the connection, the "server" stays silent.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 // A server that takes the connection and never answers: the window opens after the
 // connect time limit with one box naming the server and why, instead of hanging.

@@ -29,13 +29,7 @@ struct SearchOnServer : QueryWindowTest {
         admin = std::make_unique<pg::Connection>(conninfo);
         admin->check_version = false;
         ASSERT_TRUE(admin->ready()) << admin->problem();
-        ASSERT_TRUE(pg::create_schema(*admin)) << admin->problem();
-        for (const RecordLayout* layout : all_layouts()) {
-            std::string table(layout->file_name);
-            table.resize(table.size() - 4);  // without ".edb"
-            ASSERT_TRUE(pg::create_record_table(*admin, table, layout->fields, layout->indexed_fields))
-                << admin->problem();
-        }
+        ASSERT_TRUE(testing_support::create_school_tables(*admin)) << admin->problem();
         std::string problem;
         ASSERT_TRUE(write_connection_file(data.path().string(), conninfo, problem)) << problem;
         data.add("打卡.edb", check_in(10001, "甲", "男", "数学", make_datetime(2024, 3, 1, 9)));

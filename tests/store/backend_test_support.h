@@ -154,6 +154,18 @@ private:
     bool created_ = false;
 };
 
+// The program's schema and a table for every record file, as qinghe-init makes them;
+// false (the reason in admin.problem()) when the server refused.
+inline bool create_school_tables(pg::Connection& admin) {
+    if (!pg::create_schema(admin)) return false;
+    for (const RecordLayout* layout : all_layouts()) {
+        std::string table(layout->file_name);
+        table.resize(table.size() - 4);  // without ".edb"
+        if (!pg::create_record_table(admin, table, layout->fields, layout->indexed_fields)) return false;
+    }
+    return true;
+}
+
 // A data folder of either backend, fresh for each test.
 class BackendFolderTest : public RecordFolderTest, public ::testing::WithParamInterface<Backend> {
 protected:
