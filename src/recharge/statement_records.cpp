@@ -104,6 +104,7 @@ bool read_entries(double number, std::vector<LedgerEntry>& entries) {
     for (const double n : {number, 0.0}) {
         if (n == 0 && no_number) break;  // the first pass has read them
         const bool students = n == number;
+        store.go_first();
         const Filter of_number{Condition::number_equals(std::string(field::学号), n)};
         for (; store.find_next(of_number); store.skip()) {
             LedgerEntry e = LedgerEntry::read(store);

@@ -316,6 +316,28 @@ TEST_P(LedgerStatement, LinesComeFromTheLedgerAndTheRecordsBeforeItMeetingItsBal
     EXPECT_EQ(english.back(), "打印日期：2024年3月1日");
 }
 
+TEST_P(LedgerStatement, AfterAFactoryResetANumberGivenAgainHasOnlyItsNewHistory) {
+    ASSERT_EQ(reset_business_data(make_datetime(2024, 2, 20, 18)), JointRun::Committed);
+    ASSERT_EQ(book_recharge(RechargeRecord{10001, "丙", "女", make_datetime(2024, 2, 21, 10), "英语", 4, 0}),
+              JointRun::Committed);
+    StatementDialog* dialog = window->课时单窗口;
+    dialog->日期框开始->setDate(QDate(2023, 1, 1));
+    const auto pages = dialog->statement();
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->size(), 1u);
+    EXPECT_EQ(shown(pages->front()), (std::vector<std::string>{"学科：英语", "期初余额：0 课时",
+                                                               "2024年2月21日 10:00 充值 英语 +4 4",
+                                                               "期末余额：4 课时"}));
+}
+
+TEST_P(LedgerStatement, AMissingLedgerIsNamedAndNothingIsSaved) {
+    if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "a server's tables are not files to remove";
+    data.remove("变更记录.edb");
+    dialogs.expect_missing_file("没有找到变更记录数据库！");
+    click(window->课时单窗口->按钮保存PDF);
+    EXPECT_TRUE(dialogs.done());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, LedgerStatement, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backend_name);
 
