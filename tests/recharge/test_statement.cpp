@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <sstream>
 
 #include "both_stores.h"
+#include "modal_answer.h"
 #include "recharge/statement_dialog.h"
 #include "recharge_fixture.h"
 #include "store/corrections.h"
@@ -172,6 +175,46 @@ TEST_P(Statement, OnePageForAllAndARangeWithoutBookings) {
     dialog->日期框开始->setDate(QDate(2024, 3, 2));
     dialogs.expect_warning("开始日期不能晚于结束日期！");
     click(dialog->按钮保存PDF);
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_P(Statement, ThePreviewShowsAsManySheetsAsThePdfHas) {
+    click_row(window->超级列表框学生, 0);
+    menu_print();
+    ASSERT_FALSE(window->课时单窗口.isNull());
+    StatementDialog* dialog = window->课时单窗口;
+    // "打印预览…" opens the preview over the dialog; the test reads its sheets and closes it.
+    const auto preview_sheets = [&] {
+        int sheets = -1;
+        ModalAnswers answers({[&](QWidget* box) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(box);
+            ASSERT_NE(preview, nullptr) << box->metaObject()->className();
+            EXPECT_EQ(preview->windowTitle(), "打印课时单 - 甲");
+            auto* pages = preview->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(pages, nullptr);
+            sheets = pages->pageCount();
+            preview->reject();
+        }});
+        click(dialog->按钮预览);
+        EXPECT_TRUE(answers.done());
+        return sheets;
+    };
+    EXPECT_EQ(preview_sheets(), 2) << "a page per subject";
+    click(dialog->单选框全部一页);
+    EXPECT_EQ(preview_sheets(), 1) << "one page for all";
+
+    // Lines beyond a sheet go on to the next, in the preview as in the PDF.
+    for (int day = 1; day <= 28; ++day)
+        for (int hour : {8, 10, 14})
+            data.add("打卡.edb", CheckInRecord{10001, "甲", "男", "英语", make_datetime(2024, 2, day, hour)}.values());
+    const int sheets = preview_sheets();
+    EXPECT_GT(sheets, 1);
+    EXPECT_EQ(static_cast<size_t>(sheets), save_pdf("长.pdf").size());
+
+    // A start after the end opens no preview.
+    dialog->日期框开始->setDate(QDate(2024, 3, 2));
+    dialogs.expect_warning("开始日期不能晚于结束日期！");
+    click(dialog->按钮预览);
     EXPECT_TRUE(dialogs.done());
 }
 
