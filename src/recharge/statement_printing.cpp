@@ -17,7 +17,7 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Column widths in parts of the page's width: date, item, subject, change, balance,
 // reason. A date of the time before the ledger ("… 之前") is the longest.
-constexpr double kColumnShare[] = {0.29, 0.13, 0.13, 0.08, 0.09, 0.28};
+constexpr double kColumnShare[] = {0.30, 0.12, 0.17, 0.07, 0.08, 0.26};
 constexpr int kColumns = static_cast<int>(std::size(kColumnShare));
 
 class PageWriter {
@@ -55,9 +55,13 @@ public:
         for (int i = 0; i < kColumns; ++i) {
             const int w = static_cast<int>(width_ * kColumnShare[i]);
             const Qt::Alignment align = i == 3 || i == 4 ? Qt::AlignRight : Qt::AlignLeft;
-            // A long reason is cut with "…" rather than run into the margin.
-            const QString shown = QFontMetrics(font, &device_).elidedText(parts[i], Qt::ElideRight, w - h / 2);
-            painter_.drawText(QRect(x, y_, w - h / 2, h), static_cast<int>(align | Qt::AlignVCenter), shown);
+            // The reason keeps a space from the balance, right-aligned beside it, and a
+            // long one is cut with "…" rather than run into the margin.
+            const int indent = i == kColumns - 1 ? h : 0;
+            const QString shown =
+                QFontMetrics(font, &device_).elidedText(parts[i], Qt::ElideRight, w - h / 2 - indent);
+            painter_.drawText(QRect(x + indent, y_, w - h / 2 - indent, h), static_cast<int>(align | Qt::AlignVCenter),
+                              shown);
             x += w;
         }
         y_ += h * 5 / 4;
