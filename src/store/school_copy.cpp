@@ -301,7 +301,7 @@ bool copy_school_from_server(const std::string& conninfo, const std::string& fol
     }
     std::vector<std::string> created;
     const auto fail = [&](const std::string& why) {
-        for (const std::string& p : created) std::filesystem::remove(p);
+        for (const std::string& p : created) remove_record_file(p);
         copied.clear();
         error = why;
         return false;

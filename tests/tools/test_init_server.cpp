@@ -2,6 +2,8 @@
 // the connection file, the refusal of a database that already has a school, and the
 // copy of a school there and back.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,11 +37,18 @@ struct Started {
     int output = -1;
 };
 
-Started start_init(const std::vector<std::string>& args) {
+// With `file_limit`, no file it writes may grow past that many bytes: a full disk, as
+// the program meets it (a write that fails, not a signal).
+Started start_init(const std::vector<std::string>& args, rlim_t file_limit = RLIM_INFINITY) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (file_limit != RLIM_INFINITY) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{file_limit, file_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         ::dup2(fds[1], STDOUT_FILENO);
         ::dup2(fds[1], STDERR_FILENO);
         ::close(fds[0]);
@@ -66,7 +75,9 @@ InitRun finish_init(const Started& started) {
     return run;
 }
 
-InitRun run_init(const std::vector<std::string>& args) { return finish_init(start_init(args)); }
+InitRun run_init(const std::vector<std::string>& args, rlim_t file_limit = RLIM_INFINITY) {
+    return finish_init(start_init(args, file_limit));
+}
 
 std::string conf_text(const std::filesystem::path& folder) {
     std::ifstream in(folder / std::string(kConnectionFileName));
@@ -340,6 +351,32 @@ TEST_F(InitServerTest, AFailedCopyFromTheServerLeavesNothingBehind) {
     std::filesystem::create_directory(folder_ / "there");
     EXPECT_EQ(run_init({"--copy-from", conninfo_, "there"}).exit_code, 1);
     EXPECT_TRUE(std::filesystem::is_empty(folder_ / "there"));
+}
+
+// The disk fills up while the check-ins stream in, batches after the first: the files
+// written so far, the one half written among them, go again.
+TEST_F(InitServerTest, ADiskThatFillsUpInTheMiddleOfACopyFromLeavesNothingBehind) {
+    ASSERT_EQ(run_init({"school", "--demo"}).exit_code, 0);
+    ASSERT_EQ(run_init({"--copy-to", conninfo_, "school"}).exit_code, 0);
+    pg::Connection admin(conninfo_);
+    ASSERT_TRUE(admin.ready() &&
+                admin.run("INSERT INTO qinghe.\"打卡\"(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") "
+                          "SELECT 1000000 + g, false, 10001, '张三', '男', '数学', "
+                          "timestamp '2000-01-01' + g * interval '1 day' FROM generate_series(1, 120000) g"))
+        << admin.problem();
+    const InitRun full = run_init({"--copy-from", conninfo_, "back"}, 3 << 20);
+    EXPECT_EQ(full.exit_code, 1) << full.output;
+    EXPECT_NE(full.output.find("打卡.edb"), std::string::npos) << full.output;
+    std::string left;
+    if (std::filesystem::exists(folder_ / "back"))
+        for (const auto& e : std::filesystem::directory_iterator(folder_ / "back")) left += e.path().filename().string() + " ";
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "back")) << left;
+    // With room enough, the same copy goes through.
+    const InitRun roomy = run_init({"--copy-from", conninfo_, "back"});
+    ASSERT_EQ(roomy.exit_code, 0) << roomy.output;
+    RecordStore store;
+    ASSERT_TRUE(store.open_file((folder_ / "back" / "打卡.edb").string()));
+    EXPECT_GT(store.record_count(), 120000);
 }
 
 }  // namespace

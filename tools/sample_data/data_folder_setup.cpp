@@ -41,8 +41,7 @@ std::vector<std::filesystem::path> existing_record_files(const std::filesystem::
 bool create_record_files(const std::filesystem::path& folder, std::string& error) {
     std::vector<std::filesystem::path> created;
     auto undo = [&](const std::string& why) {
-        std::error_code ignored;
-        for (const auto& path : created) std::filesystem::remove(path, ignored);
+        for (const auto& path : created) remove_record_file(path.string());
         error = why;
         return false;
     };
@@ -61,8 +60,7 @@ bool create_missing_record_files(const std::filesystem::path& folder, std::vecto
     created.clear();
     const auto existing = existing_record_files(folder);
     auto undo = [&](const std::string& why) {
-        std::error_code ignored;
-        for (const auto& path : created) std::filesystem::remove(path, ignored);
+        for (const auto& path : created) remove_record_file(path.string());
         created.clear();
         error = why;
         return false;

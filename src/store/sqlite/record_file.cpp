@@ -53,12 +53,16 @@ bool create_record_file(const std::string& path, std::span<const FieldDef> field
     if (path.empty() || !valid_field_list(fields, indexed_fields)) return false;
     if (!create_empty_private_file(path)) return false;
     if (!write_schema(path, fields, indexed_fields)) {
-        ::unlink(path.c_str());
-        ::unlink((path + "-journal").c_str());
+        remove_record_file(path);
         return false;
     }
     sync_parent_directory(path);
     return true;
+}
+
+void remove_record_file(const std::string& path) {
+    ::unlink(path.c_str());
+    ::unlink((path + "-journal").c_str());
 }
 
 bool looks_like_record_file(const std::string& path) {

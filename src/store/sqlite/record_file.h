@@ -15,6 +15,11 @@ bool create_record_file(const std::string& path, const RecordLayout& layout);
 bool create_record_file(const std::string& path, std::span<const FieldDef> fields,
                         std::span<const std::string_view> indexed_fields = {});
 
+// Removes a record file that is being given up (one made moments ago by a copy or
+// a set-up that then failed), with the journal a failed write may have left beside
+// it: a journal left alone would be taken for the file's unfinished change.
+void remove_record_file(const std::string& path);
+
 // Cheap check of a file's header: an SQLite file of this program's application_id
 // and format version, not shorter than its header says. Reads, never writes.
 bool looks_like_record_file(const std::string& path);
