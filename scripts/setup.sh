@@ -20,7 +20,8 @@ packages=(
   # printed statement, and reading the statement's PDF back in its tests
   qt6-charts-dev libqt6opengl6-dev poppler-utils
   # the record store on a PostgreSQL server, and the throwaway server of its tests
-  libpq-dev postgresql
+  # (openssl makes its certificates, so that the desks' verified connections are tried)
+  libpq-dev postgresql openssl
   # the windows and their end-to-end tests; a decimal-comma locale for the number tests
   fonts-wqy-microhei xvfb xauth xdotool xclip x11-utils imagemagick locales
   # the Debian package (dpkg-shlibdeps works out its Depends) and its checks

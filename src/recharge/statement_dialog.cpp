@@ -57,7 +57,12 @@ std::optional<std::vector<StatementPage>> StatementDialog::statement() {
     request.printed = clock_.now();
     std::string missing;
     auto pages = read_statement(request, &missing);
-    if (!pages) show_missing_file(dialogs_, missing == kCheckInLayout.file_name ? kCheckInLayout : kRechargeLayout);
+    if (!pages) {
+        const RecordLayout& file = missing == kCheckInLayout.file_name  ? kCheckInLayout
+                                   : missing == kLedgerLayout.file_name ? kLedgerLayout
+                                                                        : kRechargeLayout;
+        show_missing_file(dialogs_, file);
+    }
     return pages;
 }
 

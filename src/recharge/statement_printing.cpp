@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <iterator>
 
 #include "recharge/statement_dialog.h"
 
@@ -14,8 +15,10 @@ namespace {
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Column widths in parts of the page's width: date, item, subject, change, balance.
-constexpr double kColumnShare[] = {0.30, 0.16, 0.30, 0.11, 0.13};
+// Column widths in parts of the page's width: date, item, subject, change, balance,
+// reason. A date of the time before the ledger ("… 之前") is the longest.
+constexpr double kColumnShare[] = {0.30, 0.12, 0.17, 0.07, 0.08, 0.26};
+constexpr int kColumns = static_cast<int>(std::size(kColumnShare));
 
 class PageWriter {
 public:
@@ -46,13 +49,19 @@ public:
         font.setBold(titles);
         painter_.setFont(font);
         const int h = QFontMetrics(font, &device_).height();
-        const QString parts[] = {text(cells.date), text(cells.what), text(cells.subject), text(cells.change),
-                                 text(cells.balance)};
+        const QString parts[] = {text(cells.date),    text(cells.what),    text(cells.subject),
+                                 text(cells.change),  text(cells.balance), text(cells.reason)};
         int x = 0;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kColumns; ++i) {
             const int w = static_cast<int>(width_ * kColumnShare[i]);
-            const Qt::Alignment align = i >= 3 ? Qt::AlignRight : Qt::AlignLeft;
-            painter_.drawText(QRect(x, y_, w - h / 2, h), static_cast<int>(align | Qt::AlignVCenter), parts[i]);
+            const Qt::Alignment align = i == 3 || i == 4 ? Qt::AlignRight : Qt::AlignLeft;
+            // The reason keeps a space from the balance, right-aligned beside it, and a
+            // long one is cut with "…" rather than run into the margin.
+            const int indent = i == kColumns - 1 ? h : 0;
+            const QString shown =
+                QFontMetrics(font, &device_).elidedText(parts[i], Qt::ElideRight, w - h / 2 - indent);
+            painter_.drawText(QRect(x + indent, y_, w - h / 2 - indent, h), static_cast<int>(align | Qt::AlignVCenter),
+                              shown);
             x += w;
         }
         y_ += h * 5 / 4;

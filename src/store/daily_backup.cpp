@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/core/layouts.h"
+#include "store/desk_preferences.h"
 #include "store/sqlite/backup_folders.h"
 #include "store/sqlite/before_write.h"
 #include "store/sqlite/record_header.h"
@@ -121,6 +122,15 @@ BackupOutcome back_up_record_files(const fs::path& data_folder, DateTime day, in
         } else if (check_record_file_header(from.string()) != HeaderCheck::RecordFile) why = "不是完好的记录文件";
         else if (copy_record_file(from, partial / file, why)) ++copied;
         if (!why.empty()) problems += (problems.empty() ? "" : "；") + file + "：" + why;
+    }
+    // The desk's own settings go with the records: a machine set up again from a
+    // backup should warn at the same limit and print the same school's name. It is
+    // no record file (no header to check, nothing to lock), and one that was never
+    // saved is no problem: its defaults need no copy.
+    const fs::path preferences = data_folder / kDeskPreferencesFile;
+    if (fs::exists(preferences, ec)) {
+        fs::copy_file(preferences, partial / kDeskPreferencesFile, ec);
+        if (ec) problems += (problems.empty() ? "" : "；") + std::string(kDeskPreferencesFile) + "：无法复制";
     }
     if (!left_out.empty() && !write_note(partial / std::string(kLeftOutNoteName), left_out))
         problems += (problems.empty() ? "" : "；") + std::string("无法写入 ") + std::string(kLeftOutNoteName);

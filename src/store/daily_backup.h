@@ -1,8 +1,9 @@
 #pragma once
-// Daily backups of the five record files: before the first write of a day the whole
-// data folder's record files are copied (with SQLite's online backup, so a copy is
-// always a consistent record file) into 备份/YYYY-MM-DD/ inside the data folder, and
-// only the newest kBackupsKept such folders are kept.
+// Daily backups of the record files: before the first write of a day the whole data
+// folder's record files are copied (with SQLite's online backup, so a copy is always
+// a consistent record file) into 备份/YYYY-MM-DD/ inside the data folder, with the
+// desk's own settings file (本机设置.conf) when there is one, and only the newest
+// kBackupsKept such folders are kept.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,8 +29,8 @@ inline constexpr std::string_view kLeftOutNoteName = "未备份的文件.txt";
 // Tells whether the user has been told already that this record file ("学科.edb") is missing.
 using ReportedMissing = std::function<bool(const std::string& file_name)>;
 
-// Copies the record files of `data_folder` into 备份/<day>/ and drops the oldest day
-// folders beyond `keep`. A file that is missing or cannot be copied is left out and
+// Copies the record files of `data_folder`, and its 本机设置.conf when it exists, into
+// 备份/<day>/ and drops the oldest day folders beyond `keep`. A file that is missing or cannot be copied is left out and
 // named in the problem; the others are still copied. A missing file the user was
 // told of already is left out with a line in the day's kLeftOutNoteName instead. The
 // day's folder appears only complete (it is filled under another name first). Never

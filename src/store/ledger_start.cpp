@@ -43,6 +43,11 @@ LedgerStart prepare_table(const std::string& folder) {
     auto conn = pg::borrow_connection(conninfo);
     if (!conn->ready()) return {};
     const std::string table(kLedgerLayout.file_name.substr(0, kLedgerLayout.file_name.size() - 4));
+    // The tables of a school set up before each had its id sequence get theirs when the
+    // desk may add them; a desk that may not goes on without (its new ids are then the
+    // next after the last, and two desks meeting on one try again).
+    bool sequences = true;
+    if (pg::has_id_sequences(*conn, sequences) && !sequences) pg::add_missing_id_sequences(*conn);
     pg::Result r = conn->exec("SELECT to_regclass($1) IS NOT NULL", {pg::table_identifier(table)});
     if (r && std::string_view(PQgetvalue(r.get(), 0, 0)) == "t") return {};
     // Two desks starting at once: the one that comes second finds the table there.

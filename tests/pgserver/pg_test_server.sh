@@ -2,10 +2,12 @@
 # A throwaway PostgreSQL server for the tests. It listens on a Unix socket in a
 # temporary folder of its own, where every role may log in without a password, and on
 # 127.0.0.1 at a free port, where it asks for the role's password (scram-sha-256) as a
-# school's server does for its desks.
+# school's server does for its desks. Over TCP it also speaks SSL, with a certificate
+# for localhost and 127.0.0.1 signed by a root of its own: FOLDER/ca.crt (FOLDER/other-ca.crt
+# is a root that did not sign it).
 #
 #   pg_test_server.sh start STATE [PID]  starts one and writes to STATE its connection
-#                                   string (the socket), its folder and its TCP port; with PID, the server is also stopped and removed
+#                                   string (the socket), its FOLDER and its TCP port; with PID, the server is also stopped and removed
 #                                   once that process is gone (a test program killed
 #                                   before it could stop its server)
 #   pg_test_server.sh stop STATE    stops the server named in STATE, removes its folder and STATE
@@ -25,7 +27,21 @@ as_server() {
 server_options() {
   # The loopback address only; durable commits kept (synchronous_commit), but no fsync:
   # the tests stop the server, they never cut the machine's power.
-  echo "-c listen_addresses=127.0.0.1 -p $2 -k $1 -c fsync=off -c full_page_writes=off -c max_connections=200"
+  echo "-c listen_addresses=127.0.0.1 -p $2 -k $1 -c fsync=off -c full_page_writes=off -c max_connections=200 -c ssl=on"
+}
+
+# The server's certificate (server.crt and server.key in its data folder, where it looks
+# for them) and the roots a client may trust.
+make_certificates() {
+  local dir=$1 ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30)
+  openssl req -x509 "${ec[@]}" -subj "/CN=qinghe test root" -keyout "$dir/ca.key" -out "$dir/ca.crt"
+  openssl req -x509 "${ec[@]}" -subj "/CN=qinghe test root" -keyout "$dir/other-ca.key" -out "$dir/other-ca.crt"
+  openssl req "${ec[@]}" -subj "/CN=localhost" -keyout "$dir/data/server.key" -out "$dir/server.csr"
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$dir/server.ext"
+  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.crt" -CAkey "$dir/ca.key" -CAcreateserial -days 30 \
+    -extfile "$dir/server.ext" -out "$dir/data/server.crt"
+  chmod 600 "$dir/data/server.key"
+  chmod 644 "$dir/ca.crt" "$dir/other-ca.crt"
 }
 
 # The socket trusts every local role (the tests' own set-up); TCP asks for a password.
@@ -43,6 +59,9 @@ case "${1:-}" in
       cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1
     fi
     as_server bash -c "$(declare -f write_hba); write_hba '$dir'"
+    if ! as_server bash -c "$(declare -f make_certificates); make_certificates '$dir'" >"$dir/openssl.log" 2>&1; then
+      cat "$dir/openssl.log" >&2; rm -rf "$dir"; exit 1
+    fi
     # Other servers (other test runs, other builds) may hold a port: another try takes another.
     port=
     for _ in 1 2 3 4 5 6 7 8 9 10; do

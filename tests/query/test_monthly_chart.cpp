@@ -1,5 +1,6 @@
 // "统计图" on both stores: a year's check-ins and recharged hours per month as bars,
-// for all subjects or one, and the chart saved as a picture.
+// for all subjects or one, each bar's number shown when the pointer rests on it, and
+// the chart saved as a picture.
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -7,6 +8,8 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
 
 #include "both_stores.h"
 #include "query_fixture.h"
@@ -78,6 +81,36 @@ TEST_P(MonthlyChart, BarsCountTheYearsCheckInsAndSumItsRechargedHoursPerMonth) {
     press(window->按钮统计);
     EXPECT_EQ(bars(0), (Months{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(bars(1), Months(12, 0));
+}
+
+TEST_P(MonthlyChart, RestingThePointerOnABarShowsItsNumber) {
+    open_tab();
+    press(window->按钮统计);
+    QChartView* view = window->图表统计;
+    QChart* chart = view->chart();
+    // The middle of a bar on the screen: of the two bars of a month the check-ins
+    // stand left of its middle and the hours right, each a quarter of the month's
+    // half-wide group away from it.
+    const auto bar_middle = [&](int set, int month) {
+        const qreal value = window->统计柱->barSets().at(set)->at(month);
+        const QPointF in_chart = chart->mapToPosition(QPointF(month + (set == 0 ? -0.125 : 0.125), value / 2),
+                                                      window->统计柱);
+        return view->mapFromScene(chart->mapToScene(in_chart));
+    };
+    struct Case {
+        int set, month;
+        QString tip;
+    };
+    for (const Case& c : {Case{0, 0, "1月 打卡人次：3"}, Case{1, 0, "1月 充值课时：30"}, Case{1, 2, "3月 充值课时：4"},
+                          Case{0, 11, "12月 打卡人次：1"}}) {
+        SCOPED_TRACE(c.tip.toStdString());
+        QTest::mouseMove(view->viewport(), bar_middle(c.set, c.month));
+        QTRY_COMPARE(QToolTip::text(), c.tip);
+        EXPECT_TRUE(QToolTip::isVisible());
+        // Off the bars, in the chart's title, the number goes.
+        QTest::mouseMove(view->viewport(), view->mapFromScene(chart->mapToScene(QPointF(chart->size().width() / 2, 5))));
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
 }
 
 TEST_P(MonthlyChart, TheChartIsSavedAsAPicture) {

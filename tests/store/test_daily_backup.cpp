@@ -8,6 +8,7 @@
 #include <set>
 
 #include "store/daily_backup.h"
+#include "store/desk_preferences.h"
 #include "store/core/layouts.h"
 #include "store/core/open_errors.h"
 #include "store/missing_file_text.h"
@@ -202,6 +203,33 @@ TEST_F(DailyBackupTest, ADamagedFileIsNotBackedUpAndTheWarningSaysSo) {
     EXPECT_FALSE(fs::exists(today / "学生.edb"));
     EXPECT_TRUE(fs::exists(today / "学科.edb"));
     EXPECT_EQ(subjects_in(folder_.path() / "学科.edb"), std::vector<std::string>{"数学"});
+}
+
+TEST_F(DailyBackupTest, TheDesksSettingsFileGoesWithTheRecordsWhenThereIsOne) {
+    const auto backed_up = [&](int d) { return folder_.path() / "备份" / backup_folder_name(day(d)) / "本机设置.conf"; };
+    // Never saved: the defaults need no copy, and that is no problem.
+    add_subject("数学");
+    EXPECT_FALSE(fs::exists(backed_up(0)));
+    EXPECT_TRUE(problems_.empty());
+
+    std::string problem;
+    ASSERT_TRUE(save_desk_preferences({5, "青禾培训学校"}, problem)) << problem;
+    now_ = day(1);
+    add_subject("语文");
+    EXPECT_TRUE(problems_.empty());
+    std::ifstream copy(backed_up(1));
+    std::ifstream original(folder_.path() / "本机设置.conf");
+    const std::string copied((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copied, std::string((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(copied.find("学校名称=青禾培训学校"), std::string::npos) << copied;
+
+    // One that cannot be copied is named; the record files are backed up all the same.
+    fs::remove(folder_.path() / "本机设置.conf");
+    fs::create_directory(folder_.path() / "本机设置.conf");
+    now_ = day(2);
+    add_subject("英语");
+    EXPECT_EQ(problems_, std::vector<std::string>{"本机设置.conf：无法复制"});
+    EXPECT_EQ(subjects_in(backed_up(2).parent_path() / "学科.edb"), (std::vector<std::string>{"数学", "语文"}));
 }
 
 TEST_F(DailyBackupTest, NothingHappensWithoutAnInstalledBackup) {

@@ -19,7 +19,8 @@ namespace qinghe {
 namespace {
 
 // A deadlock, a serialization failure or a ledger id another desk took at the same
-// moment goes away when the whole change is tried again.
+// moment (a table from before the id sequences) goes away when the whole change is
+// tried again.
 constexpr int kAttempts = 5;
 
 bool worth_another_try(const pg::Connection& c) {
@@ -57,9 +58,6 @@ std::string hold_student_subject_of(const std::string& table) {
            table + " WHERE id = $1::int8";
 }
 
-// The next ledger id: the one after the last, as every append of the tables takes it.
-std::string next_ledger_id(const std::string& ledger) { return "(SELECT coalesce(max(id), 0) + 1 FROM " + ledger + ")"; }
-
 const std::string kLedgerColumns =
     "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", \"课时\", \"余额\", \"充值记录\", "
     "\"打卡记录\", \"原因\")";
@@ -92,7 +90,7 @@ Try undo_once(pg::Connection& c, int64_t id, const std::string& reason, DateTime
         "(SELECT id FROM mine WHERE used > 1e-7 ORDER BY id DESC LIMIT 1), 0) AS id), " +
         "back AS (UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) - 1 " +
         "WHERE id = (SELECT id FROM payer) RETURNING id) " +
-        "INSERT INTO " + ledger + kLedgerColumns + " SELECT " + next_ledger_id(ledger) +
+        "INSERT INTO " + ledger + kLedgerColumns + " SELECT " + pg::next_id_sql("变更记录") +
         ", false, $3::timestamp, $4::text, $6::text, gone.n, gone.name, gone.subject, (SELECT count(*) FROM back), " +
         "(SELECT coalesce(sum(hours - used), 0) FROM mine) + (SELECT count(*) FROM back), " +
         "coalesce((SELECT id FROM back), 0), $1::int8, $2::text FROM gone RETURNING id";
@@ -142,7 +140,7 @@ Try correct_once(pg::Connection& c, int64_t id, double hours, const std::string&
         {
             {"UPDATE " + recharges + " SET \"课时\" = $2::float8 WHERE id = $1::int8",
              {recharge, pg::param_of(Value::number(hours))}},
-            {"INSERT INTO " + ledger + kLedgerColumns + " SELECT " + next_ledger_id(ledger) +
+            {"INSERT INTO " + ledger + kLedgerColumns + " SELECT " + pg::next_id_sql("变更记录") +
                  ", false, $3::timestamp, $4::text, $5::text, r.\"学号\", r.\"姓名\", r.\"学科\", $6::float8, " +
                  "(SELECT coalesce(sum(coalesce(b.\"课时\", 0) - coalesce(b.\"已用\", 0)), 0) FROM " + recharges +
                  " b WHERE " + same_number("b.\"学号\"", "r.\"学号\"") + " AND b.\"学科\" = r.\"学科\"), r.id, 0, " +

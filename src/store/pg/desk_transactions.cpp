@@ -26,10 +26,6 @@ namespace {
 // check-in of another student took at the same moment.
 constexpr int kAttempts = 5;
 
-// Names the advisory lock of the next check-in id (hashed to its key on the server).
-constexpr const char* kCheckInIdLock = "qinghe.打卡.id";
-
-
 // A lock held past the lock timeout (another program holding the table, a VACUUM
 // FULL) is waited for once more; after that the desk is told the server is busy
 // rather than kept waiting.
@@ -105,22 +101,20 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, Dat
     // its choice to the commit. The check-in, the charge and the ledger's entry are one
     // statement: the entry names both records, and the balance it states is the one
     // the charge left (the statement's reads see the rows as they were before it).
-    // The new records' ids are the next after the last: desks checking other students
-    // in take turns for them, from the statement to the commit, rather than all taking
-    // the same ids, and all but one failing and starting over.
+    // The new records' ids come from next_id_sql: desks checking other students in
+    // never wait for each other's commits.
     const std::string ledger = pg::table_identifier("变更记录");
     const std::string of_subject = " WHERE " + number_match("学号", 1) + " AND \"学科\" = $4";
     std::vector<pg::Result> second = c.exec_together({
-        {"SELECT pg_advisory_xact_lock(hashtext($1::text)::bigint)", {std::string(kCheckInIdLock)}},
         {"WITH checkin AS (INSERT INTO " + checkins + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") " +
-             "SELECT coalesce(max(id), 0) + 1, false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp FROM " +
-             checkins + " RETURNING id), " +
+             "SELECT " + pg::next_id_sql("打卡") + ", false, $1::float8, $2::text, $3::text, $4::text, $5::timestamp " +
+             "RETURNING id), " +
              "charged AS (UPDATE " + recharges + " SET \"已用\" = coalesce(\"已用\", 0) + 1 WHERE id = (SELECT id FROM " +
              recharges + of_subject + " " + std::string(kPayingRechargeOrderSql) +
              " LIMIT 1 FOR UPDATE) RETURNING id) " +
              "INSERT INTO " + ledger + "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", " +
              "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") " +
-             "SELECT (SELECT coalesce(max(id), 0) + 1 FROM " + ledger + "), false, $5::timestamp, $6::text, $7::text, " +
+             "SELECT " + pg::next_id_sql("变更记录") + ", false, $5::timestamp, $6::text, $7::text, " +
              "$1::float8, $2::text, $4::text, -(SELECT count(*) FROM charged), " +
              "(SELECT coalesce(sum(coalesce(\"课时\", 0) - coalesce(\"已用\", 0)), 0) FROM " + recharges + of_subject +
              ") - (SELECT count(*) FROM charged), coalesce((SELECT id FROM charged), 0), (SELECT id FROM checkin), '' " +
@@ -130,7 +124,7 @@ Step check_in_once(pg::Connection& c, const CheckInValues& v, bool& charged, Dat
         {"COMMIT", {}},
     }, /*prepared=*/true);
     if (second.empty()) return finish(c, false), Step::Failed;
-    charged = PQntuples(second[1].get()) == 1 && std::strcmp(PQgetvalue(second[1].get(), 0, 0), "0") != 0;
+    charged = PQntuples(second[0].get()) == 1 && std::strcmp(PQgetvalue(second[0].get(), 0, 0), "0") != 0;
     return Step::Done;
 }
 
@@ -197,12 +191,11 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, DateTime at, int32
     const std::string ledger = pg::table_identifier("变更记录");
     const bool ok =
         c.run("INSERT INTO " + students + "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学校\", \"电话\", \"备注\") " +
-                  "SELECT coalesce(max(id), 0) + 1, false, $1::integer, $2::text, $3::boolean, $4::text, $5::text, $6::text FROM " +
-                  students,
+                  "SELECT " + pg::next_id_sql("学生") + ", false, $1::integer, $2::text, $3::boolean, $4::text, $5::text, $6::text",
               {std::to_string(number), s.name, std::string(s.boy ? "t" : "f"), s.school, s.phone, s.note}) &&
         c.run("INSERT INTO " + ledger + "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", " +
-                  "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") SELECT coalesce(max(id), 0) + 1, false, " +
-                  "$5::timestamp, $1::text, $2::text, $3::float8, $4::text, '', 0, 0, 0, 0, '' FROM " + ledger,
+                  "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") SELECT " + pg::next_id_sql("变更记录") + ", false, " +
+                  "$5::timestamp, $1::text, $2::text, $3::float8, $4::text, '', 0, 0, 0, 0, ''",
               {desk_name(), std::string(ledger_action_text(LedgerAction::StudentAdded)), std::to_string(number), s.name,
                stored_datetime_text(at)});
     return finish(c, ok) ? Step::Done : Step::Failed;

@@ -47,7 +47,8 @@ public:
             } else {
                 return fail();
             }
-            tables_.push_back({layout, table_identifier(table), std::move(fields)});
+            tables_.push_back(
+                {layout, table_identifier(table), std::move(fields), next_id_sql(table), restart_ids_sql(table)});
         }
         return true;
     }
@@ -118,13 +119,13 @@ public:
         if (t == nullptr || failed_ || !fit_record(values, t->fields, row)) return std::nullopt;
         std::string sql = "INSERT INTO " + t->ident + "(id, deleted";
         for (const StoredField& f : t->fields) sql += ", " + quote_identifier(f.name);
-        sql += ") SELECT coalesce(max(id), 0) + 1, false";
+        sql += ") SELECT " + t->next_id + ", false";
         std::vector<Param> params;
         for (size_t i = 0; i < t->fields.size(); ++i) {
             sql += ", $" + std::to_string(i + 1) + "::" + std::string(column_type(t->fields[i].kind));
             params.push_back(param_of(row[i]));
         }
-        sql += " FROM " + t->ident + " RETURNING id";
+        sql += " RETURNING id";
         Result r = conn_->exec_cached(sql, params);
         if (!r || PQntuples(r.get()) != 1) return fail(), std::nullopt;
         return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
@@ -156,7 +157,9 @@ public:
     bool clear(const RecordLayout& file) override {
         const Table* t = table(file);
         if (t == nullptr || failed_) return false;
-        return conn_->run("DELETE FROM " + t->ident) || fail();
+        // The sequence is not rolled back with the transaction; if it is, the next new
+        // row moves it up past the rows that stayed.
+        return (conn_->run("DELETE FROM " + t->ident) && conn_->run(t->restart_ids)) || fail();
     }
 
     // The lock a check-in takes (desk_transactions.cpp): a correction and a check-in
@@ -186,6 +189,8 @@ private:
         const RecordLayout* layout;
         std::string ident;
         std::vector<StoredField> fields;
+        std::string next_id;      // the SQL of a new row's id
+        std::string restart_ids;  // makes the next id 1 again, once the table is empty
     };
 
     const Table* table(const RecordLayout& file) const {

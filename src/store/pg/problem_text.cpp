@@ -31,7 +31,7 @@ std::string reason_in_words(std::string_view raw, std::string_view sqlstate) {
     for (const auto& [state, words] : by_state)
         if (sqlstate == state) return std::string(words);
     // libpq's own messages, which are in English.
-    static const std::array<std::pair<std::string_view, std::string_view>, 14> by_text{{
+    static const std::array<std::pair<std::string_view, std::string_view>, 16> by_text{{
         {"password authentication failed", "用户名或密码不对"},
         {"no password supplied", "没有给出密码（连接文件或 ~/.pgpass 中都没有）"},
         {"timeout expired", "服务器没有回应（连接超时）"},
@@ -41,6 +41,8 @@ std::string reason_in_words(std::string_view raw, std::string_view sqlstate) {
         {"No such file or directory", "服务器没有运行，或地址不对"},
         {"No route to host", "网络不通，到不了服务器"},
         {"Network is unreachable", "网络不通，到不了服务器"},
+        {"root certificate file", "本机没有用来验证服务器证书的根证书（~/.postgresql/root.crt）"},
+        {"does not match host name", "服务器的证书不是发给这个地址的"},
         {"certificate", "无法验证服务器的身份（证书）"},
         {"SSL", "与服务器的加密连接失败"},
         {"terminating connection", "服务器已停止或正在重新启动"},

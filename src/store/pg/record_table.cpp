@@ -705,13 +705,13 @@ bool RecordTable::append(const std::vector<Value>& row) {
     close_cursor();  // a change is never made inside the read transaction
     std::string sql = "INSERT INTO " + ident_ + "(id, deleted";
     for (const StoredField& f : fields_) sql += ", " + quote_identifier(f.name);
-    sql += ") SELECT coalesce(max(id), 0) + 1, false";
+    sql += ") SELECT " + next_id_sql(table_) + ", false";
     std::vector<Param> params;
     for (size_t i = 0; i < fields_.size(); ++i) {
         sql += ", $" + std::to_string(i + 1) + "::" + std::string(column_type(fields_[i].kind));
         params.push_back(param_of(row[i]));
     }
-    sql += " FROM " + ident_ + " RETURNING id";
+    sql += " RETURNING id";
     for (int attempt = 0; attempt < kAppendAttempts; ++attempt) {
         if (!conn_->ready()) return false;
         Result r = conn_->exec_cached(sql, params);
@@ -776,7 +776,7 @@ bool RecordTable::purge() {
 
 bool RecordTable::clear() {
     close_cursor();  // a change is never made inside the read transaction
-    if (!conn_->ready() || !conn_->run("DELETE FROM " + ident_)) return false;
+    if (!conn_->ready() || !conn_->run("DELETE FROM " + ident_) || !conn_->run(restart_ids_sql(table_))) return false;
     go_first();
     count_ = 0;
     return true;

@@ -26,6 +26,59 @@ std::string table_identifier(std::string_view table) {
     return quote_identifier(kSchema) + "." + quote_identifier(table);
 }
 
+std::string id_sequence_identifier(std::string_view table) {
+    return table_identifier(std::string(table) + "_id_seq");
+}
+
+namespace {
+
+// The table's id sequence as a regclass, NULL when the table has none.
+std::string sequence_regclass(std::string_view table) {
+    std::string sequence = "to_regclass('";
+    for (const char c : id_sequence_identifier(table)) sequence += c == '\'' ? std::string("''") : std::string(1, c);
+    return sequence + "')";
+}
+
+}  // namespace
+
+std::string restart_ids_sql(std::string_view table) {
+    return "SELECT setval(" + sequence_regclass(table) + ", 1, false)";
+}
+
+std::string next_id_sql(std::string_view table) {
+    const std::string sequence = sequence_regclass(table);
+    // nextval of a missing sequence (to_regclass gives NULL) is NULL. The subquery is
+    // not merged into the statement (its nextval is volatile), so nextval runs once.
+    return "(SELECT CASE WHEN s.n IS NULL THEN s.last ELSE CASE WHEN s.n >= s.last THEN s.n ELSE setval(" + sequence +
+           ", s.last) END END FROM (SELECT nextval(" + sequence + ") AS n, (SELECT coalesce(max(id), 0) + 1 FROM " +
+           table_identifier(table) + ") AS last) s)";
+}
+
+namespace {
+
+// The record tables of the schema that have no id sequence.
+std::string tables_without_sequence_sql() {
+    return "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '" +
+           std::string(kSchema) + "' AND c.relkind = 'r' AND c.relname NOT IN ('schema_version', 'fields') AND " +
+           "to_regclass(quote_ident(n.nspname) || '.' || quote_ident(c.relname || '_id_seq')) IS NULL";
+}
+
+}  // namespace
+
+bool has_id_sequences(Connection& conn, bool& all_there) {
+    Result r = conn.exec("SELECT NOT EXISTS (" + tables_without_sequence_sql() + ")");
+    if (!r) return false;
+    all_there = std::string_view(PQgetvalue(r.get(), 0, 0)) == "t";
+    return true;
+}
+
+bool add_missing_id_sequences(Connection& conn) {
+    // Each sequence starts behind its table's last id, and the first new row moves it up.
+    return conn.run("DO $$ DECLARE t text; BEGIN FOR t IN " + tables_without_sequence_sql() +
+                    " LOOP EXECUTE format('CREATE SEQUENCE %I.%I OWNED BY %I.%I.id', '" + std::string(kSchema) +
+                    "', t || '_id_seq', '" + std::string(kSchema) + "', t); END LOOP; END $$");
+}
+
 bool schema_absent(Connection& conn, bool& absent) {
     Result r = conn.exec("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {std::string(kSchema)});
     if (!r) return false;
@@ -116,6 +169,8 @@ bool create_record_table(Connection& conn, std::string_view table, std::span<con
         sql += ", " + quote_identifier(f.name) + " " + std::string(column_type(f.kind));
     sql += ")";
     if (!conn.run(sql)) return false;
+    if (!conn.run("CREATE SEQUENCE " + id_sequence_identifier(table) + " OWNED BY " + table_identifier(table) + ".id"))
+        return false;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!conn.run("INSERT INTO " + table_identifier("fields") + " VALUES ($1, $2, $3, $4)",
                       {std::string(table), std::to_string(i + 1), std::string(fields[i].name),

@@ -27,6 +27,28 @@ std::string_view column_type(Kind k);
 // `qinghe."name"`
 std::string table_identifier(std::string_view table);
 
+// The id of a new row of `table`, as an SQL expression: the next from the table's id
+// sequence, which hands each desk its own without waiting for anybody's commit (an id
+// whose row is rolled back stays unused). Rows written with ids of their own (a school
+// copied in, an import) leave the sequence behind the last id: the first new row then
+// takes the next after the last and moves the sequence up to it. A table from before
+// the sequences has the next after the last, and a desk that meets another on it
+// tries again.
+std::string next_id_sql(std::string_view table);
+
+// A statement that makes the next id of an emptied table 1 again, as in an emptied
+// record file.
+std::string restart_ids_sql(std::string_view table);
+
+// `qinghe."打卡_id_seq"`: the sequence of a table's new ids.
+std::string id_sequence_identifier(std::string_view table);
+
+// Whether every table has its id sequence; with `add`, adds the missing ones (a
+// school's tables made before there were sequences), which only the tables' owner
+// may do. False when the server did not answer or refused.
+bool has_id_sequences(Connection& conn, bool& all_there);
+bool add_missing_id_sequences(Connection& conn);
+
 // True when the schema exists with this program's application id and version;
 // otherwise says why ("没有青禾班务通的数据", "数据版本为 2，本程序只认 1").
 bool schema_is_current(Connection& conn, std::string& why);

@@ -16,6 +16,7 @@
 #include "store/core/layouts.h"
 #include "store/pg/connection.h"
 #include "store/desk_actions.h"
+#include "store/ledger_start.h"
 #include "store/pg/desk_transactions.h"
 #include "store/pg/schema.h"
 #include "store/record_store.h"
@@ -187,17 +188,56 @@ TEST_P(DesksTest, ACheckInWaitsNeitherForAnotherStudentsCheckInNorForAVacuum) {
     const std::string folder = folder_.path().string();
     auto other = std::make_unique<pg::Connection>(conninfo_);
     ASSERT_TRUE(other->ready()) << other->problem();
-    // Another desk in the middle of checking in 甲 (its lock taken the same way), and
-    // a VACUUM's lock on both tables.
+    // Another desk in the middle of checking in 甲: its lock taken, its check-in and
+    // ledger entry written under the next ids and not yet committed; and a VACUUM's
+    // lock on both tables.
     ASSERT_TRUE(other->run("BEGIN"));
     ASSERT_TRUE(other->run("SELECT pg_advisory_xact_lock(hashtext('数学'), 10001)"));
+    ASSERT_TRUE(other->run("INSERT INTO " + pg::table_identifier("打卡") +
+                           "(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", \"打卡\") SELECT " +
+                           pg::next_id_sql("打卡") + ", false, 10001, '甲', '男', '数学', '2024-03-01 08:00:00'"));
+    ASSERT_TRUE(other->run("INSERT INTO " + pg::table_identifier("变更记录") + "(id, deleted) SELECT " +
+                           pg::next_id_sql("变更记录") + ", false"));
     ASSERT_TRUE(other->run("LOCK TABLE " + pg::table_identifier("打卡") + ", " + pg::table_identifier("充值") +
                            " IN SHARE UPDATE EXCLUSIVE MODE"));
     const ServerCheckIn r = server_check_in(folder, {10002, "乙", "女", "数学", make_datetime(2024, 3, 1, 9)});
     EXPECT_EQ(r.outcome, CheckInOutcome::CheckedIn) << r.problem;
     EXPECT_TRUE(r.hour_charged);
-    ASSERT_TRUE(other->run("ROLLBACK"));
+    ASSERT_TRUE(other->run("COMMIT"));
     EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records ORDER BY id"), (std::vector<std::string>{"0", "1"}));
+    // The ids the other desk took were passed over, not waited for.
+    EXPECT_EQ(raw("打卡.edb", "SELECT id || ' ' || \"姓名\" FROM records ORDER BY id"),
+              (std::vector<std::string>{"1 甲", "2 乙"}));
+    EXPECT_EQ(raw("变更记录.edb", "SELECT id || ' ' || coalesce(\"姓名\", '') FROM records ORDER BY id"),
+              (std::vector<std::string>{"1 ", "2 乙"}));
+}
+
+// A school's tables set up before each had its id sequence: its desks go on checking
+// in, and the next start adds the sequences, from which the ids carry on after the last.
+TEST_P(DesksTest, ASchoolFromBeforeTheIdSequencesGetsThemAtItsNextStart) {
+    {
+        RecordStore s;
+        ASSERT_TRUE(s.open_file("充值"));
+        ASSERT_TRUE(s.add_record(RechargeRecord{10001, "甲", "男", make_datetime(2024, 1, 1), "数学", 5, 0}.values()));
+    }
+    const std::string folder = folder_.path().string();
+    pg::Connection owner(conninfo_);
+    ASSERT_TRUE(owner.ready()) << owner.problem();
+    const auto sequences = [&] {
+        pg::Result r = owner.exec("SELECT count(*) FROM pg_class WHERE relkind = 'S' AND relnamespace = 'qinghe'::regnamespace");
+        return r ? std::string(PQgetvalue(r.get(), 0, 0)) : std::string("?");
+    };
+    const std::string all_of_them = sequences();
+    ASSERT_TRUE(owner.run("DROP SEQUENCE " + pg::id_sequence_identifier("打卡") + ", " +
+                          pg::id_sequence_identifier("变更记录")));
+    EXPECT_EQ(server_check_in(folder, {10001, "甲", "男", "数学", make_datetime(2024, 3, 1, 9)}).outcome,
+              CheckInOutcome::CheckedIn);
+    EXPECT_EQ(prepare_ledger(folder).state, LedgerAtStart::Present);
+    EXPECT_EQ(sequences(), all_of_them);
+    EXPECT_EQ(server_check_in(folder, {10001, "甲", "男", "数学", make_datetime(2024, 3, 2, 9)}).outcome,
+              CheckInOutcome::CheckedIn);
+    EXPECT_EQ(raw("打卡.edb", "SELECT id FROM records ORDER BY id"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(raw("充值.edb", "SELECT \"已用\" FROM records"), std::vector<std::string>{"2"});
 }
 
 // Another program holding the check-in table (a VACUUM FULL, a manual LOCK): the

@@ -1,6 +1,7 @@
 // A desk that logs in to its server over the network with a password, as a school's
 // desks do: the password in the connection file, or in a password file of libpq's
-// (~/.pgpass, here named by PGPASSFILE), and a wrong or missing one told with the server.
+// (~/.pgpass, here named by PGPASSFILE), and a wrong or missing one told with the server;
+// a server whose certificate the desk checks before it sends the password.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -61,9 +62,11 @@ protected:
         database_ = database;
         tcp_ += " dbname=" + database + " user=" + role_.name();
         unsetenv("PGPASSFILE");
+        unsetenv("PGSSLROOTCERT");
     }
     void TearDown() override {
         unsetenv("PGPASSFILE");
+        unsetenv("PGSSLROOTCERT");
         TestServer::get().drop_database(socket_conninfo_);
         RecordFolderTest::TearDown();
     }
@@ -137,6 +140,66 @@ TEST_F(PasswordTest, AWrongOrMissingPasswordIsToldWithTheServerAndChangesNothing
     pg::Result r = owner.exec("SELECT count(*) FROM qinghe.\"学生\"");
     ASSERT_TRUE(r);
     EXPECT_STREQ(PQgetvalue(r.get(), 0, 0), "0");
+}
+
+}  // namespace
+}  // namespace qinghe
+
+namespace qinghe {
+namespace {
+
+// The test server's folder (its socket folder), where its roots are.
+std::string server_folder() {
+    const std::string& c = testing_support::TestServer::get().conninfo();
+    return c.substr(5, c.find(' ') - 5);
+}
+
+TEST_F(PasswordTest, TheDeskVerifiesItsServersCertificateBeforeItLogsIn) {
+    const std::string password = " password=" + quoted(role_.password());
+    const std::string root = server_folder() + "/ca.crt";
+    // The connection file as the set-up writes it for a TCP host, with the school's
+    // root where libpq looks for it.
+    setenv("PGSSLROOTCERT", root.c_str(), 1);
+    use_connection_file(with_verified_server(tcp_ + password));
+    EXPECT_EQ(add_a_student(), "");
+    {
+        std::string conninfo, problem;
+        ASSERT_TRUE(read_connection_file(folder_.path().string(), conninfo, problem)) << problem;
+        EXPECT_NE(conninfo.find("sslmode=verify-full"), std::string::npos) << conninfo;
+        pg::Connection desk(conninfo);
+        ASSERT_TRUE(desk.ready()) << desk.problem();
+        pg::Result ssl = desk.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+        ASSERT_TRUE(ssl) << desk.problem();
+        EXPECT_STREQ(PQgetvalue(ssl.get(), 0, 0), "t");
+    }
+    unsetenv("PGSSLROOTCERT");
+    ASSERT_TRUE(std::filesystem::remove(folder_.path() / std::string(kConnectionFileName)));
+    struct Case {
+        std::string conninfo;
+        std::string reason;
+    };
+    const std::string verified = " sslmode=verify-full sslrootcert=";
+    const Case cases[] = {
+        // Another server posing as the school's: its certificate is not signed by the school's root.
+        {tcp_ + password + verified + server_folder() + "/other-ca.crt", "无法验证服务器的身份（证书）"},
+        // The school's certificate, but for another name than the desk asked for.
+        {"hostaddr=127.0.0.1 host=qinghe-server.invalid port=" + port_ + " dbname=" + database_ + " user=" +
+             role_.name() + password + verified + root,
+         "服务器的证书不是发给这个地址的"},
+        // The desk has no root to check it with.
+        {tcp_ + password + verified + (folder_.path() / "none.crt").string(), "本机没有用来验证服务器证书的根证书"},
+    };
+    for (const Case& c : cases) {
+        use_connection_file(c.conninfo);
+        const std::string problem = add_a_student();
+        EXPECT_NE(problem.find(":" + port_ + "：" + c.reason), std::string::npos) << problem;
+        ASSERT_TRUE(std::filesystem::remove(folder_.path() / std::string(kConnectionFileName)));
+    }
+    pg::Connection owner(socket_conninfo_);
+    ASSERT_TRUE(owner.ready()) << owner.problem();
+    pg::Result r = owner.exec("SELECT count(*) FROM qinghe.\"学生\"");
+    ASSERT_TRUE(r);
+    EXPECT_STREQ(PQgetvalue(r.get(), 0, 0), "1");
 }
 
 }  // namespace

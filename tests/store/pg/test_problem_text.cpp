@@ -34,7 +34,12 @@ TEST(ProblemText, RealMessagesGetTheirReasonInWords) {
          "连接中断：服务器已停止或网络断开"},
         {"connection to server at \"db\" (10.0.0.9), port 5432 failed: root certificate file "
          "\"/home/desk/.postgresql/root.crt\" does not exist",
-         "", "无法验证服务器的身份（证书）"},
+         "", "本机没有用来验证服务器证书的根证书（~/.postgresql/root.crt）"},
+        {"connection to server at \"db\" (10.0.0.9), port 5432 failed: SSL error: certificate verify failed", "",
+         "无法验证服务器的身份（证书）"},
+        {"connection to server at \"db\" (10.0.0.9), port 5432 failed: server certificate for \"localhost\" "
+         "does not match host name \"db\"",
+         "", "服务器的证书不是发给这个地址的"},
         {"ERROR:  canceling statement due to lock timeout", "55P03", "要用的记录被其他程序占用，等待超时"},
         {"something nobody has seen", "", "连接失败"},
     };
