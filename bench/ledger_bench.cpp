@@ -7,6 +7,9 @@
 //   balance) against the bare query of his entries: goal 2x.
 // The check-in with its entry is measured beside the others (BM_CheckIn_DoubleClick,
 // BM_Pg_CheckIn) against a bare commit of its three changes.
+// On the server the time goes mostly to round trips: the bare undo takes five (BEGIN,
+// three statements, COMMIT) and the bare correction four; the store's undo takes one
+// and its correction two (the read the refusal is decided on, then the change).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>

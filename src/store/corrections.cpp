@@ -3,11 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "store/backend_choice.h"
 #include "store/core/ledger.h"
 #include "store/core/record_errors.h"
 #include "store/core/text_forms.h"
 #include "store/joint_edits.h"
 #include "store/ledger_entries.h"
+#include "store/pg/correction_transactions.h"
 #include "store/record_store.h"
 
 namespace qinghe {
@@ -34,6 +36,22 @@ CorrectionDone outcome(const JointResult& run, Correction refused) {
         case JointRun::Failed: break;
     }
     return {Correction::Failed, nullptr, run.problem};
+}
+
+// On a server the corrections go as their own statements, in a round trip or two
+// rather than one per read and write. A table that is not there is left to the joint
+// edit, which names it.
+bool served_by_server() { return backend_for_folder(".") == Backend::Server; }
+
+CorrectionDone outcome(const ServerCorrectionDone& done) {
+    switch (done.outcome) {
+        case ServerCorrection::Done: return {Correction::Done, nullptr, {}};
+        case ServerCorrection::NotFound: return {Correction::NotFound, nullptr, {}};
+        case ServerCorrection::BelowUsed: return {Correction::BelowUsed, nullptr, {}};
+        case ServerCorrection::NoTable:
+        case ServerCorrection::Failed: break;
+    }
+    return {Correction::Failed, nullptr, done.problem};
 }
 
 // The recharge record that paid a check-in: the one its ledger entry names, when that
@@ -84,6 +102,10 @@ Paid paying_record(JointEdit& edit, int64_t check_in_id, double number, const st
 
 CorrectionDone undo_check_in(int64_t check_in_id, const std::string& reason, DateTime at) {
     if (blank(reason)) return {Correction::NoReason};
+    if (served_by_server()) {
+        const ServerCorrectionDone done = server_undo_check_in(".", check_in_id, reason, at);
+        if (done.outcome != ServerCorrection::NoTable) return outcome(done);
+    }
     const JointResult run = run_joint_edit({&kCheckInLayout, &kRechargeLayout, &kLedgerLayout}, [&](JointEdit& edit) {
         const auto checkin = edit.read(kCheckInLayout, check_in_id, {field::学号, field::姓名, field::学科});
         if (!checkin) return ChangeStep::Refuse;
@@ -116,6 +138,10 @@ CorrectionDone undo_check_in(int64_t check_in_id, const std::string& reason, Dat
 
 CorrectionDone correct_recharge(int64_t recharge_id, double hours, const std::string& reason, DateTime at) {
     if (blank(reason)) return {Correction::NoReason};
+    if (served_by_server()) {
+        const ServerCorrectionDone done = server_correct_recharge(".", recharge_id, hours, reason, at);
+        if (done.outcome != ServerCorrection::NoTable) return outcome(done);
+    }
     Correction refused = Correction::NotFound;
     const JointResult run = run_joint_edit({&kRechargeLayout, &kLedgerLayout}, [&](JointEdit& edit) {
         refused = Correction::NotFound;

@@ -38,7 +38,8 @@ StudentAdd add_student_on_server(const StudentRecord& student, const std::functi
     const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
     store.close_file();
     if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
-    return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem)
+    return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem,
+                              current_datetime())
                ? StudentAdd::Added
                : StudentAdd::WriteFailed;
 }

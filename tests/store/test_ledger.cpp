@@ -124,6 +124,25 @@ TEST_P(LedgerTest, ACheckInFromBeforeTheLedgerGivesItsHourToTheLastUsedRecord) {
     EXPECT_EQ(r[1].已用, 0);
 }
 
+// Checked in before he had any hours of the subject: his entry names no recharge, and
+// undoing it gives no hour to the one booked since, which paid nothing.
+TEST_P(LedgerTest, UndoingACheckInThatNothingPaidGivesNoHourBack) {
+    ASSERT_EQ(check(10001, "数学", kDay), CheckInResult::CheckedIn);
+    recharge(10001, "数学", 5, make_datetime(2024, 3, 2, 9));
+    // Hours used since: a record the undo would pick if it did not go by the entry.
+    ASSERT_TRUE(raw_run("充值.edb", "UPDATE records SET 已用 = 2", "UPDATE records SET \"已用\" = 2"));
+    const auto undone = find_check_in_id(10001, "数学", kDay, true);
+    ASSERT_TRUE(undone);
+    ASSERT_EQ(undo_check_in(*undone, "补录", kDay), Correction::Done);
+    EXPECT_EQ(all<RechargeRecord>()[0].已用, 2);
+    EXPECT_TRUE(all<CheckInRecord>().empty());
+    const LedgerEntry last = entries(10001, "数学").back();
+    EXPECT_EQ(last.动作, LedgerAction::UndoCheckIn);
+    EXPECT_EQ(last.课时, 0);
+    EXPECT_EQ(last.余额, 3);
+    EXPECT_EQ(last.充值记录, 0);
+}
+
 TEST_P(LedgerTest, ARechargeIsCorrectedNeverBelowWhatIsUsed) {
     const int64_t id = recharge(10001, "数学", 100);
     ASSERT_EQ(check(10001, "数学", kDay), CheckInResult::CheckedIn);
@@ -201,6 +220,26 @@ TEST_P(LedgerTest, NoChangeIsMadeWithoutItsLedger) {
     EXPECT_EQ(booked.missing, &kLedgerLayout);
     EXPECT_TRUE(all<RechargeRecord>().empty());
     EXPECT_TRUE(all<CheckInRecord>().empty());
+}
+
+TEST_P(LedgerTest, ACorrectionWithoutItsLedgerNamesTheMissingFileAndChangesNothing) {
+    const int64_t id = recharge(10001, "数学", 5);
+    ASSERT_EQ(check(10001, "数学", kDay), CheckInResult::CheckedIn);
+    const auto checked = find_check_in_id(10001, "数学", kDay, false);
+    ASSERT_TRUE(checked);
+    if (on_server()) ASSERT_TRUE(admin_->run("DROP TABLE qinghe.\"变更记录\""));
+    else std::filesystem::remove("变更记录.edb");
+    // A desk started anew: one kept connected knows the tables it has seen.
+    pg::drop_idle_connections();
+    for (const CorrectionDone& done :
+         {undo_check_in(*checked, "点错了", kDay), correct_recharge(id, 10, "多充了", kDay)}) {
+        EXPECT_EQ(done, Correction::Missing);
+        EXPECT_EQ(done.missing, &kLedgerLayout) << done.problem;
+    }
+    EXPECT_EQ(all<CheckInRecord>().size(), 1u);
+    ASSERT_EQ(all<RechargeRecord>().size(), 1u);
+    EXPECT_EQ(all<RechargeRecord>()[0].课时, 5);
+    EXPECT_EQ(all<RechargeRecord>()[0].已用, 1);
 }
 
 TEST_P(LedgerTest, AnOlderSchoolGetsAnEmptyLedgerAtItsFirstStartButALostOneIsNeverMadeAgain) {

@@ -156,7 +156,7 @@ std::string numbers_from(const std::string& table, bool whole) {
 // next one on that the students, recharges and check-ins hold; the insert and the
 // commit. The lock on 学生 is held from the first read to the commit, so a desk
 // adding at the same moment waits and then sees this student.
-Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
+Step add_student_once(pg::Connection& c, const NewStudent& s, DateTime at, int32_t& number) {
     const std::string students = pg::table_identifier("学生");
     const std::string recharges = pg::table_identifier("充值");
     const std::string checkins = pg::table_identifier("打卡");
@@ -195,8 +195,9 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, int32_t& number) {
               {std::to_string(number), s.name, std::string(s.boy ? "t" : "f"), s.school, s.phone, s.note}) &&
         c.run("INSERT INTO " + ledger + "(id, deleted, \"时间\", \"桌台\", \"动作\", \"学号\", \"姓名\", \"学科\", " +
                   "\"课时\", \"余额\", \"充值记录\", \"打卡记录\", \"原因\") SELECT " + pg::next_id_sql("变更记录") + ", false, " +
-                  "localtimestamp(0), $1::text, $2::text, $3::float8, $4::text, '', 0, 0, 0, 0, ''",
-              {desk_name(), std::string(ledger_action_text(LedgerAction::StudentAdded)), std::to_string(number), s.name});
+                  "$5::timestamp, $1::text, $2::text, $3::float8, $4::text, '', 0, 0, 0, 0, ''",
+              {desk_name(), std::string(ledger_action_text(LedgerAction::StudentAdded)), std::to_string(number), s.name,
+               stored_datetime_text(at)});
     return finish(c, ok) ? Step::Done : Step::Failed;
 }
 
@@ -230,13 +231,13 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
 
 std::optional<int32_t> server_add_student(const std::string& folder, const std::string& name, bool boy,
                                           const std::string& school, const std::string& phone,
-                                          const std::string& note, std::string& problem) {
+                                          const std::string& note, std::string& problem, DateTime at) {
     std::optional<pg::Borrowed> conn = connect(folder, problem);
     if (!conn) return std::nullopt;
     int lock_waits = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         int32_t number = 0;
-        if (add_student_once(**conn, {name, boy, school, phone, note}, number) == Step::Done) return number;
+        if (add_student_once(**conn, {name, boy, school, phone, note}, at, number) == Step::Done) return number;
         if (!retryable(**conn, lock_waits) && !id_taken(**conn)) break;
     }
     problem = (*conn)->problem();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/core/datetime.h"
+#include "store/core/text_forms.h"
 
 namespace qinghe {
 
@@ -46,8 +47,11 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
 // above the last record's (10001 for the first) that no student holds and that no
 // record of 充值 or 打卡 names (a missing one of those tables is passed over), the
 // register window's rule. The number given, or nullopt with the reason in `problem`.
+// The ledger's entry is dated `at`, the desk's time, as every other entry is: not the
+// server's clock, which may differ from the desk's.
 std::optional<int32_t> server_add_student(const std::string& folder, const std::string& name, bool boy,
                                           const std::string& school, const std::string& phone,
-                                          const std::string& note, std::string& problem);
+                                          const std::string& note, std::string& problem,
+                                          DateTime at = current_datetime());
 
 }  // namespace qinghe
