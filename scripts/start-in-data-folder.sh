@@ -6,8 +6,9 @@
 #   AGAIN    the command that starts it again, for the advice without a display
 #   PROGRAM  the program, INIT qinghe-init, both as absolute paths
 # The data folder is ${XDG_DATA_HOME:-$HOME/.local/share}/qinghe. On first use (none of
-# the five record files there) INIT creates them; when only some are missing, it says
-# which and how to get them back, and starts the program all the same. Without a
+# the record files there) INIT creates them; when only some of the five the school's
+# records are in are missing, it says which and how to get them back (a missing ledger
+# is the program's to make or report), and starts the program all the same. Without a
 # display it says where the data is and fails. Otherwise it ends by exec'ing PROGRAM
 # with ARGUMENTS in the data folder.
 start_in_data_folder() {
@@ -19,8 +20,8 @@ start_in_data_folder() {
   for f in "${files[@]}"; do
     [ -e "$data/$f" ] || [ -L "$data/$f" ] || missing+=("$f")
   done
-  if [ "${#missing[@]}" -eq "${#files[@]}" ]; then
-    # A new data folder: all five files, empty.
+  if [ "${#missing[@]}" -eq "${#files[@]}" ] && [ ! -e "$data/变更记录.edb" ]; then
+    # A new data folder: all six files, empty.
     mkdir -p "$data"
     "$init" "$data"
     echo "$name: created the record files in $data"

@@ -512,7 +512,7 @@ void drop_idle_connections() {
     p.idle.clear();
 }
 
-std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(const std::string& conninfo) {
+Borrowed borrow_connection(const std::string& conninfo) {
     std::unique_ptr<Connection> c;
     {
         Pool& p = pool();

@@ -136,7 +136,8 @@ std::optional<std::string> clock_skew_warning(const std::string& server, double 
 
 // Connections of the process, kept for the next open of the same server: a school's
 // windows open and close record files all the time.
-std::unique_ptr<Connection, std::function<void(Connection*)>> borrow_connection(const std::string& conninfo);
+using Borrowed = std::unique_ptr<Connection, std::function<void(Connection*)>>;
+Borrowed borrow_connection(const std::string& conninfo);
 
 // Closes the kept connections (of every server); the next open connects anew.
 void drop_idle_connections();

@@ -226,4 +226,15 @@ bool write_connection_file(const std::string& folder, const std::string& conninf
     return ok;
 }
 
+std::optional<pg::Borrowed> borrow_folder_connection(const std::string& folder, std::string& problem) {
+    std::string conninfo;
+    if (!read_connection_file(folder, conninfo, problem)) return std::nullopt;
+    pg::Borrowed conn = pg::borrow_connection(conninfo);
+    if (!conn->ready()) {
+        problem = conn->problem();
+        return std::nullopt;
+    }
+    return conn;
+}
+
 }  // namespace qinghe

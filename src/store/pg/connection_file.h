@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/pg/connection.h"
+
 namespace qinghe {
 
 inline constexpr std::string_view kConnectionFileName = "数据库连接.conf";
@@ -31,6 +33,10 @@ bool folder_uses_server(const std::string& folder);
 // unchanged for this many seconds says is remembered until stat() sees it change.
 inline constexpr long kConnectionFileSettledSeconds = 2;
 bool read_connection_file(const std::string& folder, std::string& conninfo, std::string& problem);
+
+// A ready connection to the server the folder's connection file names, borrowed from
+// the kept ones; nothing, with the reason, when the file or the server fails.
+std::optional<pg::Borrowed> borrow_folder_connection(const std::string& folder, std::string& problem);
 
 // The connection string a new connection file gets: for a server reached over TCP
 // without an sslmode of its own, sslmode=verify-full, so that a desk talks only to the

@@ -28,17 +28,6 @@ bool worth_another_try(const pg::Connection& c) {
     return s == "40P01" || s == "40001" || s == "23505";
 }
 
-std::optional<pg::Borrowed> connect(const std::string& folder, std::string& problem) {
-    std::string conninfo;
-    if (!read_connection_file(folder, conninfo, problem)) return std::nullopt;
-    pg::Borrowed conn = pg::borrow_connection(conninfo);
-    if (!conn->ready()) {
-        problem = conn->problem();
-        return std::nullopt;
-    }
-    return conn;
-}
-
 void roll_back(pg::Connection& c) {
     if (c.in_transaction()) c.run("ROLLBACK");
 }
@@ -158,7 +147,7 @@ Try correct_once(pg::Connection& c, int64_t id, double hours, const std::string&
 template <class Once>
 ServerCorrectionDone run(const std::string& folder, Once&& once) {
     ServerCorrectionDone result;
-    std::optional<pg::Borrowed> conn = connect(folder, result.problem);
+    std::optional<pg::Borrowed> conn = borrow_folder_connection(folder, result.problem);
     if (!conn) return result;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         switch (once(**conn)) {

@@ -37,17 +37,6 @@ bool retryable(const pg::Connection& c, int& lock_waits) {
 }
 bool id_taken(const pg::Connection& c) { return c.sqlstate() == "23505"; }
 
-std::optional<pg::Borrowed> connect(const std::string& folder, std::string& problem) {
-    std::string conninfo;
-    if (!read_connection_file(folder, conninfo, problem)) return std::nullopt;
-    pg::Borrowed conn = pg::borrow_connection(conninfo);
-    if (!conn->ready()) {
-        problem = conn->problem();
-        return std::nullopt;
-    }
-    return conn;
-}
-
 // Ends the transaction; false (rolled back) when it did not commit.
 bool finish(pg::Connection& c, bool ok) {
     if (ok && c.run("COMMIT")) return true;
@@ -205,7 +194,7 @@ Step add_student_once(pg::Connection& c, const NewStudent& s, DateTime at, int32
 
 ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& values) {
     ServerCheckIn result;
-    std::optional<pg::Borrowed> conn = connect(folder, result.problem);
+    std::optional<pg::Borrowed> conn = borrow_folder_connection(folder, result.problem);
     if (!conn) return result;
     int lock_waits = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -232,7 +221,7 @@ ServerCheckIn server_check_in(const std::string& folder, const CheckInValues& va
 std::optional<int32_t> server_add_student(const std::string& folder, const std::string& name, bool boy,
                                           const std::string& school, const std::string& phone,
                                           const std::string& note, std::string& problem, DateTime at) {
-    std::optional<pg::Borrowed> conn = connect(folder, problem);
+    std::optional<pg::Borrowed> conn = borrow_folder_connection(folder, problem);
     if (!conn) return std::nullopt;
     int lock_waits = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

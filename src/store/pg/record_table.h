@@ -24,8 +24,6 @@ std::unique_ptr<RecordBackend> open_pg_record_table(const PgTableName& name, std
 
 namespace pg {
 
-using Borrowed = std::unique_ptr<Connection, std::function<void(Connection*)>>;
-
 struct Row {
     int64_t id = 0;
     size_t at = 0;  // its values: Page::values from here on, one per field

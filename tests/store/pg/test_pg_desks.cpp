@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend_test_support.h"
+#include "desk_processes.h"
 #include "store/core/layouts.h"
 #include "store/pg/connection.h"
 #include "store/desk_actions.h"
@@ -26,42 +27,13 @@ namespace qinghe {
 namespace {
 
 using testing_support::Backend;
+using testing_support::run_desks;
 
 class DesksTest : public testing_support::BackendFolderTest {
 protected:
     void SetUp() override {
         BackendFolderTest::SetUp();
         for (const RecordLayout* layout : all_layouts()) ASSERT_TRUE(create_file(std::string(layout->file_name), *layout));
-    }
-
-    // Runs `desk` in each of `n` processes started together; the exit status of each
-    // is its count of successes (or 255 on an error).
-    std::vector<int> run_desks(int n, const std::function<int(int desk)>& desk) {
-        pg::drop_idle_connections();  // a child never shares its parent's connections
-        int go[2];
-        EXPECT_EQ(::pipe(go), 0);
-        std::vector<pid_t> pids;
-        for (int i = 0; i < n; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(go[1]);
-                char c;
-                // Every desk starts when the parent closes the pipe.
-                while (::read(go[0], &c, 1) > 0) {
-                }
-                ::_exit(desk(i));
-            }
-            pids.push_back(pid);
-        }
-        ::close(go[0]);
-        ::close(go[1]);
-        std::vector<int> results;
-        for (const pid_t pid : pids) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        }
-        return results;
     }
 };
 
