@@ -15,6 +15,7 @@
 #include "sample_data/school_writer.h"
 #include "import_init.h"
 #include "server_init.h"
+#include "store/core/layouts.h"
 #include "store/core/text_forms.h"
 
 namespace {
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qinghe-init: %s；已删除刚创建的数据文件\n", error.c_str());
         return 1;
     }
-    std::printf("已在 %s 创建 设置.edb 学科.edb 学生.edb 充值.edb 打卡.edb\n", args.folder.c_str());
+    std::string made;
+    for (const qinghe::RecordLayout* layout : qinghe::all_layouts()) made += " " + std::string(layout->file_name);
+    std::printf("已在 %s 创建%s\n", args.folder.c_str(), made.c_str());
     return 0;
 }
