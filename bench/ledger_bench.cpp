@@ -5,8 +5,9 @@
 //   changes: goal 1.5x;
 // - "课时明细" of the busiest student and subject (his entries with the running
 //   balance) against the bare query of his entries: goal 2x.
-// The check-in with its entry is measured beside the others (BM_CheckIn_DoubleClick,
-// BM_Pg_CheckIn) against a bare commit of its three changes.
+// - a check-in with its entry (BM_Ledger_CheckIn; on the server BM_Pg_CheckIn) against one
+//   bare durable commit of its three changes: goal 1.5x; the double-click in the window
+//   around it is BM_CheckIn_DoubleClick.
 // On the server the time goes mostly to round trips: the bare undo takes five (BEGIN,
 // three statements, COMMIT) and the bare correction four; the store's undo takes one
 // and its correction two (the read the refusal is decided on, then the change).
@@ -147,6 +148,39 @@ std::vector<int64_t> check_ins_to_undo(const std::string& subject, int count) {
         if (const auto id = find_check_in_id(a.number, subject, at, false)) ids.push_back(*id);
     }
     return ids;
+}
+
+// The desk's check-in with its entry (the duplicate test, the record, the hour charged
+// to the record that pays, the entry with the balance left), against one bare durable
+// commit of the same three changes.
+void BM_Ledger_CheckIn(benchmark::State& state) {
+    if (!TenYears::get().ready()) return state.SkipWithError("no data set");
+    Copies bare({"打卡.edb", "充值.edb", "变更记录.edb"}, false);
+    Copies files({"打卡.edb", "充值.edb", "变更记录.edb"}, true);
+    if (!files.ready() || !bare.ready()) return state.SkipWithError("cannot copy the record files");
+    const StoreArguments& a = store_arguments();
+    const Target target = typical_recharge();
+    if (target.recharge == 0) return state.SkipWithError("no recharge to charge");
+    int day = 0;
+    run_pair(
+        state, 1.5,
+        [&] {
+            const DateTime at{make_datetime(2101, 1, 1, 9).seconds + int64_t{86400} * day++};
+            return Done{check_in({a.number, a.name, "男", target.subject, at}) == CheckInResult::CheckedIn
+                            ? 1u
+                            : 0u};
+        },
+        [&] {
+            const std::string recharge = std::to_string(target.recharge);
+            return Done{bare_commit({bare.file("打卡.edb"), bare.file("充值.edb"), bare.file("变更记录.edb")},
+                                    {"INSERT INTO main.records(id, deleted, \"学号\", \"姓名\", \"性别\", \"学科\", "
+                                     "\"打卡\") SELECT coalesce(max(id), 0) + 1, 0, " + std::to_string(a.number) +
+                                         ", '学生', '男', '" + target.subject + "', '2031-01-01 09:00:00' FROM main.records",
+                                     "UPDATE f1.records SET \"已用\" = \"已用\" + 1 WHERE id = " + recharge,
+                                     ledger_insert("f2.records", "打卡", -1, target.recharge, 0)})
+                            ? 1u
+                            : 0u};
+        });
 }
 
 void BM_Ledger_UndoCheckIn(benchmark::State& state) {
@@ -342,6 +376,7 @@ void BM_PgLedger_HoursDetail(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Ledger_CheckIn)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ledger_UndoCheckIn)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ledger_CorrectRecharge)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ledger_HoursDetail)->UseManualTime()->Unit(benchmark::kMillisecond);
