@@ -169,9 +169,15 @@ std::optional<StudentHours> read_student_hours(double number, const std::string&
     StudentHours student;
     int64_t hours = 0, used = 0;
     store.fetch_only({field::学号, field::姓名, field::学科, field::课时, field::已用});
-    const Filter of_student{Condition::number_equals(std::string(field::学号), number),
-                            Condition::text_equals(std::string(field::学科), subject)};
+    // The student's few records, found by his number alone, and of those the subject's:
+    // with the subject in the filter too, a record file may be searched through the
+    // subject's many records instead.
+    const Filter of_student{Condition::number_equals(std::string(field::学号), number)};
     while (store.find_next(of_student)) {
+        if (store.read_text(field::学科) != subject) {
+            if (!store.skip()) break;
+            continue;
+        }
         student.found = true;
         student.姓名 = store.read_text(field::姓名);
         hours = summed(hours, store.read_number(field::课时));
