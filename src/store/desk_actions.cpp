@@ -1,6 +1,7 @@
 #include "store/core/text_forms.h"
 #include "store/desk_actions.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,33 +29,32 @@ CheckInDone check_in_on_server(const CheckInRecord& record) {
     return {CheckInResult::Failed, {}, done.problem};
 }
 
-// Another desk may add a student between the register's listing and this add, so
-// the number is taken afresh under the server's lock and the shown one is not used.
-// The same-name question is asked before, with nothing held: it needs no lock.
-StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
-                                 std::string& problem) {
+// The same-name question, asked before the add with nothing held: it needs no lock.
+// What ends the add (no register, or the desk said no); nothing when it goes on.
+std::optional<StudentAdd> same_name_stops(const StudentRecord& student, const std::function<bool()>& confirm_same_name) {
     RecordStore store;
     if (!store.open_file(std::string(kStudentLayout.file_name))) return StudentAdd::NoFile;
     const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
     store.close_file();
     if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
+    return std::nullopt;
+}
+
+// Another desk may add a student between the register's listing and this add, so
+// the number is taken afresh under the server's lock and the shown one is not used.
+StudentAdd add_student_on_server(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
+                                 std::string& problem) {
+    if (const auto stop = same_name_stops(student, confirm_same_name)) return *stop;
     return server_add_student(".", student.姓名, student.性别, student.学校, student.电话, student.备注, problem,
                               current_datetime())
                ? StudentAdd::Added
                : StudentAdd::WriteFailed;
 }
 
-// The same-name question first, with nothing held; then the student and his ledger
-// entry together.
+// The same-name question first; then the student and his ledger entry together.
 StudentAdd add_student_to_files(const StudentRecord& student, const std::function<bool()>& confirm_same_name,
                                 std::string& problem) {
-    {
-        RecordStore store;
-        if (!store.open_file(std::string(kStudentLayout.file_name))) return StudentAdd::NoFile;
-        const bool same_name = store.find_next({Condition::text_equals(std::string(field::姓名), student.姓名)});
-        store.close_file();
-        if (same_name && !confirm_same_name()) return StudentAdd::Cancelled;
-    }
+    if (const auto stop = same_name_stops(student, confirm_same_name)) return *stop;
     const JointResult added = append_student(student, current_datetime());
     switch (added.run) {
         case JointRun::Committed: return StudentAdd::Added;

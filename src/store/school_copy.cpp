@@ -55,23 +55,6 @@ bool commit_or_roll_back(pg::Connection& conn, bool ok, std::string& error) {
     return false;
 }
 
-// One COPY line field: \N for NULL, the text form with \, tab, newline and CR escaped.
-void append_copy_field(std::string& line, const pg::Param& p) {
-    if (!p) {
-        line += "\\N";
-        return;
-    }
-    for (const char c : *p) {
-        switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
-        }
-    }
-}
-
 // Copies one record file's rows into its (new, empty) table with COPY.
 bool copy_file_rows(const std::string& path, pg::Connection& conn, const std::string& table,
                     const std::vector<StoredField>& fields, int64_t& count, std::string& error) {
@@ -103,7 +86,7 @@ bool copy_file_rows(const std::string& path, pg::Connection& conn, const std::st
             buffer += '\t';
             sqlite3_value* cell = st.column_value(static_cast<int>(i) + 2);
             if (sqlite3_value_type(cell) == SQLITE_NULL) {
-                append_copy_field(buffer, std::nullopt);
+                pg::append_copy_field(buffer, std::nullopt);
                 continue;
             }
             const Value v = stored_value(cell, fields[i].kind);
@@ -113,7 +96,7 @@ bool copy_file_rows(const std::string& path, pg::Connection& conn, const std::st
                 ok = false;
                 break;
             }
-            append_copy_field(buffer, pg::param_of(v));
+            pg::append_copy_field(buffer, pg::param_of(v));
         }
         buffer += '\n';
         ++count;

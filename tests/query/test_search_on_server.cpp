@@ -23,15 +23,7 @@ using testing_support::TestServer;
 
 struct SearchOnServer : QueryWindowTest {
     void SetUp() override {
-        ASSERT_TRUE(TestServer::get().ok()) << "no PostgreSQL test server";
-        conninfo = TestServer::get().create_database();
-        ASSERT_FALSE(conninfo.empty());
-        admin = std::make_unique<pg::Connection>(conninfo);
-        admin->check_version = false;
-        ASSERT_TRUE(admin->ready()) << admin->problem();
-        ASSERT_TRUE(testing_support::create_school_tables(*admin)) << admin->problem();
-        std::string problem;
-        ASSERT_TRUE(write_connection_file(data.path().string(), conninfo, problem)) << problem;
+        ASSERT_NO_FATAL_FAILURE(testing_support::put_school_on_server(data.path().string(), conninfo, admin));
         data.add("打卡.edb", check_in(10001, "甲", "男", "数学", make_datetime(2024, 3, 1, 9)));
         install_server_wait();
         open_window();
@@ -39,9 +31,7 @@ struct SearchOnServer : QueryWindowTest {
     void TearDown() override {
         set_server_wait({});
         window->close();
-        if (conninfo.empty()) return;
-        admin.reset();
-        TestServer::get().drop_database(conninfo);
+        testing_support::drop_school_on_server(conninfo, admin);
     }
 
     // Whether a statement of another session waits for a lock.

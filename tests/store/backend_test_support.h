@@ -166,6 +166,29 @@ inline bool create_school_tables(pg::Connection& admin) {
     return true;
 }
 
+// A school's tables in a fresh database of the test server, the data folder's connection
+// file pointing at it: `conninfo` names the database, `admin` is a session on it. Fails
+// the test fatally when it cannot be made (call it under ASSERT_NO_FATAL_FAILURE).
+inline void put_school_on_server(const std::string& folder, std::string& conninfo,
+                                 std::unique_ptr<pg::Connection>& admin) {
+    ASSERT_TRUE(TestServer::get().ok()) << "no PostgreSQL test server";
+    conninfo = TestServer::get().create_database();
+    ASSERT_FALSE(conninfo.empty());
+    admin = std::make_unique<pg::Connection>(conninfo);
+    admin->check_version = false;
+    ASSERT_TRUE(admin->ready()) << admin->problem();
+    ASSERT_TRUE(create_school_tables(*admin)) << admin->problem();
+    std::string problem;
+    ASSERT_TRUE(write_connection_file(folder, conninfo, problem)) << problem;
+}
+
+// Drops what put_school_on_server made, if it made anything.
+inline void drop_school_on_server(const std::string& conninfo, std::unique_ptr<pg::Connection>& admin) {
+    if (conninfo.empty()) return;
+    admin.reset();
+    TestServer::get().drop_database(conninfo);
+}
+
 // A data folder of either backend, fresh for each test.
 class BackendFolderTest : public RecordFolderTest, public ::testing::WithParamInterface<Backend> {
 protected:

@@ -13,7 +13,6 @@
 namespace qinghe::testing {
 namespace {
 
-using testing_support::TestServer;
 
 const QString kAdded = "学生信息添加成功！";
 const QString kAddFailed = "学生信息添加失败！";
@@ -24,22 +23,10 @@ struct StudentAddOnServer : StudentWindowTest {
     StudentWindow* window = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(TestServer::get().ok()) << "no PostgreSQL test server";
-        conninfo = TestServer::get().create_database();
-        ASSERT_FALSE(conninfo.empty());
-        admin = std::make_unique<pg::Connection>(conninfo);
-        admin->check_version = false;
-        ASSERT_TRUE(admin->ready()) << admin->problem();
-        ASSERT_TRUE(testing_support::create_school_tables(*admin)) << admin->problem();
-        std::string problem;
-        ASSERT_TRUE(write_connection_file(data.path().string(), conninfo, problem)) << problem;
+        ASSERT_NO_FATAL_FAILURE(testing_support::put_school_on_server(data.path().string(), conninfo, admin));
         ASSERT_TRUE(folder_uses_server("."));
     }
-    void TearDown() override {
-        if (conninfo.empty()) return;
-        admin.reset();
-        TestServer::get().drop_database(conninfo);
-    }
+    void TearDown() override { testing_support::drop_school_on_server(conninfo, admin); }
 
     void fill_inputs(const QString& name, int sex, const QString& school = {}) {
         type_text(window->编辑框姓名, name);

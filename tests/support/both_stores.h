@@ -21,23 +21,10 @@ struct OnBothStores : Base, ::testing::WithParamInterface<Backend> {
             this->data.create_all();
             return;
         }
-        auto& server = testing_support::TestServer::get();
-        ASSERT_TRUE(server.ok()) << "no PostgreSQL test server";
-        conninfo = server.create_database();
-        ASSERT_FALSE(conninfo.empty());
-        admin = std::make_unique<pg::Connection>(conninfo);
-        admin->check_version = false;
-        ASSERT_TRUE(admin->ready()) << admin->problem();
-        ASSERT_TRUE(testing_support::create_school_tables(*admin)) << admin->problem();
-        std::string problem;
-        ASSERT_TRUE(write_connection_file(this->data.path().string(), conninfo, problem)) << problem;
+        ASSERT_NO_FATAL_FAILURE(testing_support::put_school_on_server(this->data.path().string(), conninfo, admin));
         ASSERT_TRUE(folder_uses_server("."));
     }
-    void TearDown() override {
-        if (conninfo.empty()) return;
-        admin.reset();
-        testing_support::TestServer::get().drop_database(conninfo);
-    }
+    void TearDown() override { testing_support::drop_school_on_server(conninfo, admin); }
 
     std::string conninfo;
     std::unique_ptr<pg::Connection> admin;

@@ -534,4 +534,20 @@ Borrowed borrow_connection(const std::string& conninfo) {
             }};
 }
 
+void append_copy_field(std::string& line, const Param& p) {
+    if (!p) {
+        line += "\\N";
+        return;
+    }
+    for (const char c : *p) {
+        switch (c) {
+            case '\\': line += "\\\\"; break;
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            default: line += c;
+        }
+    }
+}
+
 }  // namespace qinghe::pg

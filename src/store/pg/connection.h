@@ -30,6 +30,10 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // A text parameter; nullopt is SQL NULL.
 using Param = std::optional<std::string>;
 
+// Appends one field of a COPY line in text form: \N for NULL, the text with \, tab,
+// newline and CR escaped.
+void append_copy_field(std::string& line, const Param& p);
+
 class Connection {
 public:
     explicit Connection(std::string conninfo);

@@ -29,23 +29,6 @@ std::string table_of(const RecordLayout& layout) {
     return name.substr(0, name.size() - 4);  // without ".edb"
 }
 
-// One COPY line field: \N for NULL, the text form with \, tab, newline and CR escaped.
-void append_copy_field(std::string& line, const pg::Param& p) {
-    if (!p) {
-        line += "\\N";
-        return;
-    }
-    for (const char c : *p) {
-        switch (c) {
-            case '\\': line += "\\\\"; break;
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            default: line += c;
-        }
-    }
-}
-
 // Whole records copied into one table, ids going on from its largest.
 class TableCopy {
 public:
@@ -71,7 +54,7 @@ public:
         lines_ += "\tf";
         for (const Value& v : row) {
             lines_ += '\t';
-            append_copy_field(lines_, pg::param_of(v));
+            pg::append_copy_field(lines_, pg::param_of(v));
         }
         lines_ += '\n';
         return true;
