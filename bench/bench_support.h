@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -177,31 +178,33 @@ inline void run_pair(benchmark::State& state, double goal, StoreSide&& store_sid
         state.SkipWithError("no data set");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    double store_seconds = 0, bare_seconds = 0;
+    // Wall time is what binds; this process's CPU time beside it tells how much of a
+    // side's time is spent here and how much waiting (on a server, its share).
+    struct Mark {
+        std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+        std::clock_t cpu = std::clock();
+    };
+    const auto wall = [](const Mark& a, const Mark& b) { return std::chrono::duration<double>(b.wall - a.wall).count(); };
+    const auto cpu = [](const Mark& a, const Mark& b) { return static_cast<double>(b.cpu - a.cpu) / CLOCKS_PER_SEC; };
+    double store_seconds = 0, bare_seconds = 0, store_cpu = 0, bare_cpu = 0;
     decltype(store_side()) store_digest{}, bare_digest{};
     bool bare_first = false;
     for (auto _ : state) {
         // Alternating which side goes first keeps caches from favouring one.
-        if (bare_first) {
-            const auto t0 = clock::now();
-            bare_digest = bare_side();
-            const auto t1 = clock::now();
-            store_digest = store_side();
-            const auto t2 = clock::now();
-            bare_seconds += std::chrono::duration<double>(t1 - t0).count();
-            store_seconds += std::chrono::duration<double>(t2 - t1).count();
-            state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
-        } else {
-            const auto t0 = clock::now();
-            store_digest = store_side();
-            const auto t1 = clock::now();
-            bare_digest = bare_side();
-            const auto t2 = clock::now();
-            store_seconds += std::chrono::duration<double>(t1 - t0).count();
-            bare_seconds += std::chrono::duration<double>(t2 - t1).count();
-            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        }
+        const Mark m0;
+        (bare_first ? bare_digest : store_digest) = bare_first ? bare_side() : store_side();
+        const Mark m1;
+        (bare_first ? store_digest : bare_digest) = bare_first ? store_side() : bare_side();
+        const Mark m2;
+        const Mark& store_from = bare_first ? m1 : m0;
+        const Mark& store_to = bare_first ? m2 : m1;
+        const Mark& bare_from = bare_first ? m0 : m1;
+        const Mark& bare_to = bare_first ? m1 : m2;
+        store_seconds += wall(store_from, store_to);
+        bare_seconds += wall(bare_from, bare_to);
+        store_cpu += cpu(store_from, store_to);
+        bare_cpu += cpu(bare_from, bare_to);
+        state.SetIterationTime(wall(store_from, store_to));
         bare_first = !bare_first;
     }
     if (!(store_digest == bare_digest)) {
@@ -213,6 +216,8 @@ inline void run_pair(benchmark::State& state, double goal, StoreSide&& store_sid
     state.counters["rows"] = static_cast<double>(store_digest.rows);
     state.counters["store_ms"] = store_seconds / n * 1e3;
     state.counters["bare_ms"] = bare_seconds / n * 1e3;
+    state.counters["store_cpu_ms"] = store_cpu / n * 1e3;
+    state.counters["bare_cpu_ms"] = bare_cpu / n * 1e3;
     state.counters["ratio"] = ratio;
     state.counters["goal"] = goal;
     state.SetLabel(ratio <= goal ? "meets goal" : "MISSES goal");
