@@ -165,8 +165,15 @@ bool Connection::connect() {
                          // gets, and which plan that is differs from run to run. The
                          // check-in, whose statements narrow to one student whatever the
                          // values, asks for the plan for any values itself.
-                         "SET plan_cache_mode = force_custom_plan");
-    const bool set = r != nullptr && PQresultStatus(r) == PGRES_COMMAND_OK;
+                         "SET plan_cache_mode = force_custom_plan; "
+                         // The server's allocator (glibc's) hands a statement's memory back
+                         // to the system once more than twice its largest freed block is
+                         // free, so a cold session pays again for every page of every sort
+                         // of a few thousand rows, at each search: on a virtual machine up
+                         // to twice the search's time. One large block, freed, raises that
+                         // bound for the session's life; the pages it touched are returned.
+                         "SELECT length(repeat(repeat('x', 1024), 4096))");
+    const bool set = r != nullptr && PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     if (!set) {
         problem_ = refused_text(server_name(), trimmed(PQerrorMessage(conn_)));

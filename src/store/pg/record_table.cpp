@@ -387,6 +387,7 @@ bool row_meets(const Filter& filter, const std::vector<StoredField>& fields, std
 
 std::optional<size_t> Page::find(int64_t id) const {
     if (!valid || id < from) return std::nullopt;
+    if (next < rows.size() && rows[next].id >= id && (next == 0 || rows[next - 1].id < id)) return next;
     const auto it = std::lower_bound(rows.begin(), rows.end(), id, [](const Row& r, int64_t x) { return r.id < x; });
     if (it != rows.end()) return static_cast<size_t>(it - rows.begin());
     if (to_end) return rows.size();
@@ -548,6 +549,7 @@ void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit)
         resolved_ = false;
     }
     rows_of(r, fields_, column_of_, page);
+    page.next = 0;
     page.valid = true;
     page.from = from;
     page.last_id = page.rows.empty() ? std::max(from, INT64_MIN + 1) - 1 : page.rows.back().id;
@@ -556,6 +558,7 @@ void RecordTable::take_page(Page& page, PGresult* r, int64_t from, size_t limit)
 
 void RecordTable::place(Page& page, size_t index) {
     row_ = &page.rows[index];
+    page.next = index + 1;
     row_values_ = page.values.data() + row_->at;
     lower_ = row_->id;
     resolved_ = true;

@@ -40,6 +40,8 @@ struct Page {
     int64_t last_id = 0;  // the last row fetched, also when it was dropped since
     bool to_end = false;  // nothing after the last row fetched
     size_t next_limit = 0;
+    // The row after the last one placed: where a reading that skips on looks next.
+    size_t next = 0;
 
     // Index of the first row whose id is at least `id`, when the page knows it.
     std::optional<size_t> find(int64_t id) const;
