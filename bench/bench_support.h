@@ -180,31 +180,27 @@ inline void run_pair(benchmark::State& state, double goal, StoreSide&& store_sid
     }
     // Wall time is what binds; this process's CPU time beside it tells how much of a
     // side's time is spent here and how much waiting (on a server, its share).
-    struct Mark {
-        std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-        std::clock_t cpu = std::clock();
+    struct Totals {
+        double seconds = 0, cpu_seconds = 0;
     };
-    const auto wall = [](const Mark& a, const Mark& b) { return std::chrono::duration<double>(b.wall - a.wall).count(); };
-    const auto cpu = [](const Mark& a, const Mark& b) { return static_cast<double>(b.cpu - a.cpu) / CLOCKS_PER_SEC; };
-    double store_seconds = 0, bare_seconds = 0, store_cpu = 0, bare_cpu = 0;
+    // Runs one side into its digest and adds its times; returns its wall time.
+    const auto timed = [](auto& side, auto& digest, Totals& totals) {
+        const auto wall = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
+        digest = side();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        totals.seconds += seconds;
+        totals.cpu_seconds += static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+        return seconds;
+    };
+    Totals store, bare;
     decltype(store_side()) store_digest{}, bare_digest{};
     bool bare_first = false;
     for (auto _ : state) {
         // Alternating which side goes first keeps caches from favouring one.
-        const Mark m0;
-        (bare_first ? bare_digest : store_digest) = bare_first ? bare_side() : store_side();
-        const Mark m1;
-        (bare_first ? store_digest : bare_digest) = bare_first ? store_side() : bare_side();
-        const Mark m2;
-        const Mark& store_from = bare_first ? m1 : m0;
-        const Mark& store_to = bare_first ? m2 : m1;
-        const Mark& bare_from = bare_first ? m0 : m1;
-        const Mark& bare_to = bare_first ? m1 : m2;
-        store_seconds += wall(store_from, store_to);
-        bare_seconds += wall(bare_from, bare_to);
-        store_cpu += cpu(store_from, store_to);
-        bare_cpu += cpu(bare_from, bare_to);
-        state.SetIterationTime(wall(store_from, store_to));
+        if (bare_first) timed(bare_side, bare_digest, bare);
+        state.SetIterationTime(timed(store_side, store_digest, store));
+        if (!bare_first) timed(bare_side, bare_digest, bare);
         bare_first = !bare_first;
     }
     if (!(store_digest == bare_digest)) {
@@ -212,12 +208,12 @@ inline void run_pair(benchmark::State& state, double goal, StoreSide&& store_sid
         return;
     }
     const double n = static_cast<double>(state.iterations());
-    const double ratio = store_seconds / bare_seconds;
+    const double ratio = store.seconds / bare.seconds;
     state.counters["rows"] = static_cast<double>(store_digest.rows);
-    state.counters["store_ms"] = store_seconds / n * 1e3;
-    state.counters["bare_ms"] = bare_seconds / n * 1e3;
-    state.counters["store_cpu_ms"] = store_cpu / n * 1e3;
-    state.counters["bare_cpu_ms"] = bare_cpu / n * 1e3;
+    state.counters["store_ms"] = store.seconds / n * 1e3;
+    state.counters["bare_ms"] = bare.seconds / n * 1e3;
+    state.counters["store_cpu_ms"] = store.cpu_seconds / n * 1e3;
+    state.counters["bare_cpu_ms"] = bare.cpu_seconds / n * 1e3;
     state.counters["ratio"] = ratio;
     state.counters["goal"] = goal;
     state.SetLabel(ratio <= goal ? "meets goal" : "MISSES goal");
